@@ -1,0 +1,259 @@
+#include "bench/peer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/bench_platform.h"
+#include "fsuipc/link.h"
+
+Peer g_peer;
+
+namespace {
+
+uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void store32(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+void violate(const char* what, uint32_t a) {
+    if (g_peer.violations++ == 0) {
+        std::snprintf(g_peer.violation, sizeof g_peer.violation, "exchange %u: %s (%u)",
+                      g_peer.exchanges, what, a);
+    }
+}
+
+uint32_t next_random() {
+    uint32_t x = g_peer.garbage_seed != 0 ? g_peer.garbage_seed : 0x9E3779B9u;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    g_peer.garbage_seed = x;
+    return x;
+}
+
+// Checks the block as sent: header inside the module's code, records well formed and inside
+// the offset memory, the terminator right behind them and wParam equal to their bytes.
+bool check_block(const uint8_t* block, uint32_t sent) {
+    const uint32_t header = load32(block);
+    if (g_peer.code_end != 0 && (header < g_peer.code_begin || header >= g_peer.code_end)) {
+        violate("header address outside the module's code", header);
+        return false;
+    }
+    uint32_t pos = 4;
+    const uint32_t end = 4 + sent;
+    while (pos < end) {
+        if (end - pos < 12) {
+            violate("record header past wParam", pos);
+            return false;
+        }
+        const uint32_t type = load32(block + pos);
+        const uint32_t offset = load32(block + pos + 4);
+        const uint32_t size = load32(block + pos + 8);
+        const uint32_t head = type == record_read ? 16 : 12;
+        if (type != record_read && type != record_write) {
+            violate("bad record type", type);
+            return false;
+        }
+        if (end - pos < head || size > end - pos - head) {
+            violate("record past wParam", pos);
+            return false;
+        }
+        if (offset >= peer_memory_size || size > peer_memory_size - offset) {
+            violate("offset outside the offset memory", offset);
+            return false;
+        }
+        if (type == record_read) {
+            for (uint32_t i = 0; i < size; ++i) {
+                if (block[pos + 16 + i] != 0) {
+                    violate("read record's data space not zero", pos);
+                    return false;
+                }
+            }
+        }
+        pos += head + size;
+    }
+    if (pos != end) {
+        violate("wParam differs from the record bytes", sent);
+        return false;
+    }
+    if (load32(block + end) != 0) {
+        violate("no terminator behind the records", end);
+        return false;
+    }
+    return true;
+}
+
+void log_record(uint32_t type, uint32_t offset, uint32_t size, const uint8_t* data) {
+    if (g_peer.log_count >= peer_log_capacity) {
+        return;
+    }
+    PeerRecordLog& r = g_peer.log[g_peer.log_count++];
+    r = PeerRecordLog{g_peer.exchanges, type, offset, size, {}};
+    std::memcpy(r.data, data, size < 8 ? size : 8);
+}
+
+void serve(uint8_t* block, uint32_t sent) {
+    uint32_t pos = 4;
+    const uint32_t end = 4 + sent;
+    while (pos < end) {
+        const uint32_t type = load32(block + pos);
+        const uint32_t offset = load32(block + pos + 4);
+        const uint32_t size = load32(block + pos + 8);
+        if (type == record_read) {
+            std::memcpy(block + pos + 16, g_peer.memory + offset, size);
+            log_record(type, offset, size, block + pos + 16);
+            pos += 16 + size;
+        } else {
+            std::memcpy(g_peer.memory + offset, block + pos + 12, size);
+            log_record(type, offset, size, block + pos + 12);
+            if (g_peer.on_write != nullptr) {
+                g_peer.on_write(g_peer.context, offset, size, block + pos + 12);
+            }
+            pos += 12 + size;
+        }
+    }
+}
+
+// Damages the served reply as the chosen corruption says, in record `corrupt_record`.
+void corrupt(uint8_t* block, uint32_t sent) {
+    uint32_t pos = 4;
+    const uint32_t end = 4 + sent;
+    for (uint32_t k = 0; k < g_peer.corrupt_record && pos < end; ++k) {
+        const uint32_t type = load32(block + pos);
+        pos += (type == record_read ? 16 : 12) + load32(block + pos + 8);
+    }
+    if (pos >= end && g_peer.corruption != PeerCorruption::terminator) {
+        return;
+    }
+    switch (g_peer.corruption) {
+    case PeerCorruption::none:
+        break;
+    case PeerCorruption::bad_type:
+        store32(block + pos, 7);
+        break;
+    case PeerCorruption::huge_size:
+        store32(block + pos + 8, 0xFFFFFFF0u);
+        break;
+    case PeerCorruption::past_end_size:
+        store32(block + pos + 8, load32(block + pos + 8) + sent);
+        break;
+    case PeerCorruption::destination:
+        if (load32(block + pos) == record_read) {
+            store32(block + pos + 12, load32(block + pos + 12) + 64);
+        }
+        break;
+    case PeerCorruption::terminator:
+        store32(block + end, record_read);
+        break;
+    case PeerCorruption::garbage:
+        for (uint32_t i = pos; i < end + 4; ++i) {
+            block[i] = static_cast<uint8_t>(next_random());
+        }
+        break;
+    }
+}
+
+} // namespace
+
+intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (message != link_message) {
+        return 0;
+    }
+    ++g_peer.exchanges;
+    auto* block = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(lparam));
+    const auto sent = static_cast<uint32_t>(wparam);
+    g_peer.record_bytes += sent;
+    if (block == nullptr || !check_block(block, sent)) {
+        return 0;
+    }
+    const uint32_t n = g_peer.exchanges;
+    if (g_peer.refuse || (g_peer.refuse_from != 0 && n >= g_peer.refuse_from) ||
+        g_peer.refuse_only == n) {
+        return 0;
+    }
+    if (g_peer.on_exchange != nullptr) {
+        g_peer.on_exchange(g_peer.context);
+    }
+    peer_put32(0x3304, g_peer.version);
+    peer_put32(0x3308, g_peer.sim_word);
+    serve(block, sent);
+    if (g_peer.corruption != PeerCorruption::none && n >= g_peer.corrupt_from) {
+        corrupt(block, sent);
+    }
+    return 1;
+}
+
+void peer_start() {
+    peer_stop();
+    g_peer.version = link_min_peer_version;
+    g_peer.sim_word = link_peer_mark << 16;
+    peer_put16(0x0AEC, 1);
+    g_peer.window = bench_create_peer_window(link_window_class, &peer_message, &g_peer);
+}
+
+void peer_vanish() {
+    if (g_peer.window != nullptr) {
+        bench_destroy_peer_window(g_peer.window);
+        g_peer.window = nullptr;
+    }
+}
+
+void peer_stop() {
+    peer_vanish();
+    const uintptr_t begin = g_peer.code_begin;
+    const uintptr_t end = g_peer.code_end;
+    std::memset(static_cast<void*>(&g_peer), 0, sizeof g_peer);
+    g_peer.code_begin = begin;
+    g_peer.code_end = end;
+}
+
+void peer_set_code_range(uintptr_t begin, uintptr_t end) {
+    g_peer.code_begin = begin;
+    g_peer.code_end = end;
+}
+
+void peer_put(uint32_t offset, const void* data, uint32_t size) {
+    if (offset < peer_memory_size && size <= peer_memory_size - offset) {
+        std::memcpy(g_peer.memory + offset, data, size);
+    }
+}
+void peer_put16(uint32_t offset, uint16_t value) {
+    peer_put(offset, &value, 2);
+}
+void peer_put32(uint32_t offset, uint32_t value) {
+    peer_put(offset, &value, 4);
+}
+void peer_put_double(uint32_t offset, double value) {
+    peer_put(offset, &value, 8);
+}
+
+uint16_t peer_get16(uint32_t offset) {
+    uint16_t v = 0;
+    if (offset + 2 <= peer_memory_size) {
+        std::memcpy(&v, g_peer.memory + offset, 2);
+    }
+    return v;
+}
+uint32_t peer_get32(uint32_t offset) {
+    uint32_t v = 0;
+    if (offset + 4 <= peer_memory_size) {
+        std::memcpy(&v, g_peer.memory + offset, 4);
+    }
+    return v;
+}
+double peer_get_double(uint32_t offset) {
+    double v = 0;
+    if (offset + 8 <= peer_memory_size) {
+        std::memcpy(&v, g_peer.memory + offset, 8);
+    }
+    return v;
+}
+
+void peer_clear_log() {
+    g_peer.log_count = 0;
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine. Windows need a display: use the one in DISPLAY when a
+# caller started an Xvfb for the whole run, else start a private one for this program alone.
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-engine-start}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ -n "${DISPLAY:-}" ]; then
+    exec wine "$@"
+fi
+exec xvfb-run -a -s "-screen 0 1024x768x24" wine "$@"

@@ -1,0 +1,87 @@
+// The FSUIPC client: reads and writes of numbered offsets, queued as records in a block that
+// the caller lends, sent to the add-on's window in one synchronous message.
+//
+// Every call but link_close stores a result code through `result` on every path and answers 1
+// on success, 0 on failure. The client allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+enum LinkResult : uint32_t {
+    LINK_OK = 0,
+    LINK_ALREADY_OPEN = 1,
+    LINK_NO_WINDOW = 2,
+    LINK_BAD_BLOCK = 6,
+    LINK_BAD_PEER = 7,
+    LINK_WRONG_SIM = 8,
+    LINK_NOT_OPEN = 9,
+    LINK_NOTHING_QUEUED = 10,
+    LINK_REFUSED = 13,
+    LINK_NO_ROOM = 15,
+};
+
+constexpr uint32_t link_message = 0x482;    // the message FSUIPC's window answers
+constexpr uint32_t link_max_block = 0x7F00; // no exchange uses more of a block than this
+constexpr uint32_t link_min_block = 32;     // smaller blocks are refused outright
+constexpr uint32_t link_min_peer_version = 0x19980005;
+constexpr uint32_t link_peer_mark = 0xFADE;    // upper half of the value at 0x3308
+constexpr uint32_t link_client_version = 1200; // written to 0x330A at open
+constexpr char link_window_class[] = "UIPCMAIN";
+
+// ---- The request block's wire format ----------------------------------------------------------
+// A 4-byte header (an address inside the module's code), the records back to back with no
+// padding, then a 4-byte zero terminator. All numbers little-endian, addresses 32 bits.
+
+constexpr uint32_t record_read = 1;
+constexpr uint32_t record_write = 2;
+
+struct ReadRecordHeader {
+    uint32_t type;        // 1
+    uint32_t offset;      // FSUIPC offset
+    uint32_t size;        // data bytes that follow
+    uint32_t destination; // address of the caller's variable
+};
+
+struct WriteRecordHeader {
+    uint32_t type;   // 2
+    uint32_t offset; // FSUIPC offset
+    uint32_t size;   // data bytes that follow
+};
+
+static_assert(sizeof(ReadRecordHeader) == 16, "read record header is 16 bytes");
+static_assert(offsetof(ReadRecordHeader, offset) == 4, "read record layout");
+static_assert(offsetof(ReadRecordHeader, size) == 8, "read record layout");
+static_assert(offsetof(ReadRecordHeader, destination) == 12, "read record layout");
+static_assert(sizeof(WriteRecordHeader) == 12, "write record header is 12 bytes");
+static_assert(offsetof(WriteRecordHeader, offset) == 4, "write record layout");
+static_assert(offsetof(WriteRecordHeader, size) == 8, "write record layout");
+
+constexpr uint32_t block_header_size = 4;
+constexpr uint32_t block_terminator_size = 4;
+
+// ---- The link's state --------------------------------------------------------------------------
+
+struct LinkState {
+    WindowHandle fsuipc_window; // FSUIPC's window; null while closed
+    uint8_t* block_start;       // the caller's block; null means closed
+    uint8_t* next_pos;          // where the next record goes
+    uint32_t block_limit;       // bytes of the block the link may use
+    uint32_t peer_version;      // read from 0x3304 at open
+    uint32_t sim_code;          // read from 0x3308 at open; low 16 bits once open
+};
+
+extern LinkState g_link;
+
+uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, uint32_t size);
+void link_close();
+uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* result);
+uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t* result);
+uint32_t link_exchange(uint32_t* result);
+
+// Walks a reply in place and delivers each read record's data to its destination. `sent` is
+// the number of record bytes that went out (from position 4 to the terminator); the walk never
+// reads or writes outside the header, those bytes and the terminator. Exposed for the fuzzer.
+void link_deliver_reply(uint8_t* block, uint32_t sent);

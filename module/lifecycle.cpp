@@ -1,0 +1,77 @@
+// The exported records, start-up and shut-down, and the library's entry point.
+#include "commands/commands.h"
+#include "fsuipc/link.h"
+#include "module/catalogue.h"
+#include "module/exports.h"
+#include "sequencer/sequencer.h"
+#include "sequencer/start_state.h"
+
+extern "C" {
+ImportTableRecord ImportTable = {
+    {panel_table_id, nullptr},
+    {global_table_id, nullptr},
+    {0, nullptr},
+};
+
+LinkageRecord Linkage = {
+    0x13, &module_init, &module_deinit, 0, 0, 0x900, {&gauge_header, nullptr},
+};
+}
+
+StartState g_start = start_state_at_load();
+
+namespace {
+
+void add_periodic() {
+    service_at<AddPeriodicFn>(global_table(), global_slot::add_periodic_callback)(
+        periodic_callback_id, &on_update, 0, 0);
+}
+
+void remove_periodic() {
+    service_at<RemovePeriodicFn>(global_table(), global_slot::remove_periodic_callback)(
+        periodic_callback_id, &on_update, 0, 0);
+}
+
+} // namespace
+
+void ES_STDCALL module_init() {
+    // Wired already (no module_deinit since the last module_init): a second registration and a
+    // second hook would leave the first hook installed for good.
+    if (g_start.wired) {
+        return;
+    }
+    if (g_start.request_block == nullptr) {
+        g_start.request_block = new uint8_t[request_block_size];
+    }
+    g_start.wired = 1;
+    add_periodic();
+    service_at<AddKeyHandlerFn>(panel_table(), panel_slot::add_key_handler)(&on_key_event, nullptr);
+    g_start.hook_handle = plat_set_keyboard_hook(&keyboard_hook, plat_current_thread_id());
+    g_start.energr_id =
+        service_at<RegisterNamedVarFn>(panel_table(), panel_slot::register_named_var)(energr_name);
+}
+
+void ES_STDCALL module_deinit() {
+    remove_periodic();
+    link_close();
+    plat_unhook(g_start.hook_handle);
+    g_start.hook_handle = nullptr;
+    if (g_start.request_block != nullptr) {
+        delete[] g_start.request_block;
+        g_start.request_block = nullptr;
+    }
+    service_at<RemoveKeyHandlerFn>(panel_table(), panel_slot::remove_key_handler)(&on_key_event,
+                                                                                  nullptr);
+    // The link is closed: a later module_init connects afresh, with a fresh count of failures.
+    g_start.connected = 0;
+    g_start.connect_failures = 0;
+    g_start.gave_up = 0;
+    g_start.connect_check_word = 0;
+    g_start.wired = 0;
+}
+
+void module_state_load() {
+    g_start = start_state_at_load();
+    g_link = LinkState{};
+    g_vars = sim_vars_at_load();
+}

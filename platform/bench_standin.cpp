@@ -1,0 +1,67 @@
+// The bench's platform in the native build: the module is linked in, the add-on's window and
+// the keyboard are those of the stand-in.
+#include <cstdio>
+
+#include "bench/bench_platform.h"
+#include "platform/standin.h"
+#include "sequencer/start_state.h"
+
+namespace {
+KeyboardProbe* g_probe;
+}
+
+bool bench_load_module(LoadedModule* out, const char*, char*, int) {
+    // A fresh load: the module's records at their load values and a fresh process's Windows.
+    module_state_load();
+    ImportTable.panel.table = nullptr;
+    ImportTable.global.table = nullptr;
+    standin_reset();
+    *out = LoadedModule{&ImportTable, &Linkage, nullptr};
+    return true;
+}
+
+void bench_unload_module(LoadedModule* module) {
+    *module = LoadedModule{};
+}
+
+// The linker's marks around the program's code, which holds the module in this build.
+extern "C" char __executable_start[];
+extern "C" char etext[];
+
+void bench_module_code_range(const LoadedModule*, uintptr_t* begin, uintptr_t* end) {
+    *begin = reinterpret_cast<uintptr_t>(__executable_start);
+    *end = reinterpret_cast<uintptr_t>(etext);
+}
+
+void* bench_create_peer_window(const char* class_name, PeerWindowProc proc, void* context) {
+    return standin_create_window(class_name, proc, context);
+}
+
+void bench_destroy_peer_window(void* window) {
+    standin_destroy_window(window);
+}
+
+bool bench_keyboard_open(KeyboardProbe* probe) {
+    *probe = KeyboardProbe{};
+    g_probe = probe;
+    return true;
+}
+
+void bench_keyboard_close() {
+    g_probe = nullptr;
+}
+
+void bench_key(uint8_t vk, bool down) {
+    // The flags word as Windows builds it: repeat count 1, bit 30 previous state, bit 31 up.
+    const uint32_t flags = down ? 0x00000001u : 0xC0000001u;
+    const intptr_t r = standin_keystroke(0, vk, static_cast<intptr_t>(flags));
+    if (r == 0 && g_probe != nullptr) {
+        ++(down ? g_probe->delivered_downs : g_probe->delivered_ups)[vk];
+    }
+}
+
+void bench_pump() {}
+
+bool bench_real_keyboard() {
+    return false;
+}

@@ -1,0 +1,187 @@
+// The bench's platform under wine: the real .gau through LoadLibrary, a real top-level window
+// of class "UIPCMAIN", and keystrokes typed with SendInput into a focused window of our own.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "bench/bench_platform.h"
+
+namespace {
+
+struct PeerWindow {
+    PeerWindowProc proc;
+    void* context;
+};
+
+KeyboardProbe* g_probe;
+HWND g_key_window;
+
+LRESULT CALLBACK peer_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* w = reinterpret_cast<PeerWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (w != nullptr && msg >= WM_USER) {
+        return w->proc(w->context, msg, wp, lp);
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK key_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (g_probe != nullptr && wp < 256) {
+        if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+            ++g_probe->delivered_downs[wp];
+        } else if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
+            ++g_probe->delivered_ups[wp];
+        }
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void module_directory_path(const char* name, char* out, DWORD size) {
+    DWORD n = GetModuleFileNameA(nullptr, out, size);
+    while (n > 0 && out[n - 1] != '\\' && out[n - 1] != '/') {
+        --n;
+    }
+    out[n] = 0;
+    std::strncat(out, name, size - n - 1);
+}
+
+} // namespace
+
+bool bench_load_module(LoadedModule* out, const char* path, char* error, int error_size) {
+    char full[MAX_PATH];
+    if (path == nullptr || path[0] == 0) {
+        module_directory_path(module_file_name, full, sizeof full);
+        path = full;
+    }
+    HMODULE lib = LoadLibraryA(path);
+    if (lib == nullptr) {
+        std::snprintf(error, static_cast<size_t>(error_size), "cannot load %s (error %lu)", path,
+                      GetLastError());
+        return false;
+    }
+    auto* it = reinterpret_cast<ImportTableRecord*>(GetProcAddress(lib, "ImportTable"));
+    auto* lk = reinterpret_cast<LinkageRecord*>(GetProcAddress(lib, "Linkage"));
+    if (it == nullptr || lk == nullptr) {
+        std::snprintf(error, static_cast<size_t>(error_size), "%s lacks ImportTable or Linkage",
+                      path);
+        FreeLibrary(lib);
+        return false;
+    }
+    *out = LoadedModule{it, lk, lib};
+    return true;
+}
+
+void bench_unload_module(LoadedModule* module) {
+    if (module->library != nullptr) {
+        FreeLibrary(static_cast<HMODULE>(module->library));
+    }
+    *module = LoadedModule{};
+}
+
+void bench_module_code_range(const LoadedModule* module, uintptr_t* begin, uintptr_t* end) {
+    *begin = *end = 0;
+    auto* base = static_cast<const uint8_t*>(module->library);
+    if (base == nullptr) {
+        return;
+    }
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    auto* section = IMAGE_FIRST_SECTION(nt);
+    for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (section->Characteristics & IMAGE_SCN_CNT_CODE) {
+            *begin = reinterpret_cast<uintptr_t>(base + section->VirtualAddress);
+            *end = *begin + section->Misc.VirtualSize;
+            return;
+        }
+    }
+}
+
+void* bench_create_peer_window(const char* class_name, PeerWindowProc proc, void* context) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = peer_wndproc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = class_name;
+    RegisterClassA(&wc); // fails harmlessly when the class exists already
+    auto* w = new PeerWindow{proc, context};
+    HWND hwnd = CreateWindowExA(0, class_name, "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    if (hwnd == nullptr) {
+        delete w;
+        return nullptr;
+    }
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+    return hwnd;
+}
+
+void bench_destroy_peer_window(void* window) {
+    HWND hwnd = static_cast<HWND>(window);
+    auto* w = reinterpret_cast<PeerWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    DestroyWindow(hwnd);
+    delete w;
+}
+
+bool bench_keyboard_open(KeyboardProbe* probe) {
+    *probe = KeyboardProbe{};
+    g_probe = probe;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = key_wndproc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "EngineStartBenchKeys";
+    RegisterClassA(&wc);
+    g_key_window =
+        CreateWindowExA(0, wc.lpszClassName, "engine_start bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                        10, 10, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    if (g_key_window == nullptr) {
+        return false;
+    }
+    ShowWindow(g_key_window, SW_SHOW);
+    SetForegroundWindow(g_key_window);
+    SetFocus(g_key_window);
+    for (int i = 0; i < 50 && GetFocus() != g_key_window; ++i) {
+        bench_pump();
+        Sleep(10);
+        SetForegroundWindow(g_key_window);
+        SetFocus(g_key_window);
+    }
+    bench_pump();
+    return GetFocus() == g_key_window;
+}
+
+void bench_keyboard_close() {
+    if (g_key_window != nullptr) {
+        DestroyWindow(g_key_window);
+        g_key_window = nullptr;
+    }
+    g_probe = nullptr;
+}
+
+void bench_key(uint8_t vk, bool down) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &in, sizeof in);
+    bench_pump();
+}
+
+void bench_pump() {
+    // Keystrokes reach the thread's queue a moment after SendInput; take whatever has arrived.
+    for (int round = 0; round < 5; ++round) {
+        MSG msg;
+        bool any = false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            any = true;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (!any && round > 1) {
+            break;
+        }
+        Sleep(5);
+    }
+}
+
+bool bench_real_keyboard() {
+    return true;
+}

@@ -1,0 +1,26 @@
+// The module's seam to Windows: the six USER32/KERNEL32 calls it makes, declared once.
+//
+// platform_win32.cpp gives each its real body; platform_standin.cpp gives the native build a
+// stand-in that tests can observe and steer (platform/standin.h). No other file of the module
+// knows which of the two it runs on.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/callconv.h"
+
+using HookHandle = void*;
+using WindowHandle = void*;
+
+// A WH_KEYBOARD hook procedure: hook code, virtual-key code, keystroke flags.
+using KeyboardHookProc = intptr_t(ES_STDCALL*)(int32_t code, uintptr_t wparam, intptr_t lparam);
+
+constexpr int32_t wh_keyboard = 2;
+
+uint32_t plat_current_thread_id();                                      // GetCurrentThreadId
+HookHandle plat_set_keyboard_hook(KeyboardHookProc proc, uint32_t tid); // SetWindowsHookExA
+int32_t plat_unhook(HookHandle hook);                                   // UnhookWindowsHookEx
+intptr_t plat_call_next_hook(int32_t code, uintptr_t wparam, intptr_t lparam); // CallNextHookEx
+WindowHandle plat_find_window(const char* class_name);                         // FindWindowExA
+intptr_t plat_send_message(WindowHandle window, uint32_t message, uintptr_t wparam,
+                           intptr_t lparam); // SendMessageA

@@ -1,0 +1,196 @@
+// The engine choice and the three phases of one engine's start.
+#include <cmath>
+
+#include "fsuipc/link.h"
+#include "fsuipc/offset_map.h"
+#include "module/catalogue.h"
+#include "sequencer/sequencer.h"
+#include "sequencer/start_state.h"
+
+namespace {
+
+// Phase 1
+constexpr double spin_up_limit_factor = 20.0;
+constexpr double spin_up_rate_factor = 4.0;
+constexpr double scaler_divisor = 4.0;
+constexpr double hold_time = 3.5;
+constexpr double speed_limit = 400.0;
+constexpr double ramp_rate = 180.0; // per second, in the ramp stage and in phase 2
+constexpr int32_t phase2_countdown_start = 30;
+// Phases 2 and 3
+constexpr double firing_check_limit = 1.0;
+constexpr double running_value = 1.0;
+constexpr int32_t phase3_countdown_start = 360;
+
+uint32_t* result() {
+    return &g_start.fsuipc_result;
+}
+
+void exchange() {
+    link_exchange(result());
+}
+
+void choose_engine() {
+    StartState& s = g_start;
+    const double count = g_vars.engine_count_var.value;
+    if (s.phase[3] > 0 && count >= 3.0) {
+        s.current_engine = 3;
+    } else if (s.phase[4] > 0 && count == 4.0) {
+        s.current_engine = 4;
+    } else if (s.phase[2] > 0 && count >= 2.0) {
+        s.current_engine = 2;
+    } else if (s.phase[1] > 0) {
+        s.current_engine = 1;
+    }
+}
+
+} // namespace
+
+void write_speed(uint32_t offset, double value) {
+    const double out = std::isfinite(value) ? value : 0.0;
+    link_write(offset, sizeof out, &out, result());
+}
+
+void derive_speeds(int n) {
+    StartState& s = g_start;
+    s.spin_per_k[n] = s.spin[n] / s.k_factor;
+    s.spin_out[n] = s.spin_per_k[n] / s.spin_ratio;
+}
+
+void sequencer_step() {
+    choose_engine();
+    // Entry 0 of every table is not an engine: until some engine has qualified, nothing runs.
+    const int n = g_start.current_engine;
+    if (n < 1 || n > max_engine) {
+        return;
+    }
+    switch (g_start.phase[n]) {
+    case 1:
+        phase1_step(n);
+        break;
+    case 2:
+        phase2_step(n);
+        break;
+    case 3:
+        phase3_step(n);
+        break;
+    default:
+        break; // idle: no engine qualified, and the one last worked on is done
+    }
+}
+
+void phase1_step(int n) {
+    StartState& s = g_start;
+    link_read(firing_offset.at[n], 2, &s.firing_word, result());
+    link_read(k_factor_offset, 8, &s.k_factor, result());
+    link_read(scaler_offset, 2, &s.scaler_word, result());
+    exchange();
+
+    s.scaler_quarter = s.scaler_word / scaler_divisor;
+    s.spin_ratio = s.scaler_quarter / s.k_factor;
+    if (s.energized == 0) {
+        s.energized = 1;
+        set_energr(1.0);
+    }
+
+    const bool firing = s.firing_word != 0;
+    if (s.spin[n] < spin_up_limit_factor * s.k_factor && !firing) {
+        s.hold_timer = 0.0;
+        s.spin[n] = (spin_up_rate_factor * s.k_factor) * s.step_dt + s.spin[n];
+        derive_speeds(n);
+        write_speed(spin_out_offset.at[n], s.spin_out[n]);
+        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
+        write_speed(speed_offset.at[n], s.spin[n]);
+        exchange();
+    } else if (s.spin[n] < speed_limit && !firing && s.hold_timer < hold_time) {
+        s.hold_timer += s.step_dt;
+        derive_speeds(n);
+        write_speed(spin_out_offset.at[n], s.spin_out[n]);
+        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
+        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
+        write_speed(speed_offset.at[n], s.spin[n]);
+        exchange();
+        raise_event(hold_step_event.at[n]);
+    } else if (s.spin[n] < speed_limit && !firing && s.hold_timer >= hold_time) {
+        s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
+        derive_speeds(n);
+        write_speed(spin_out_offset.at[n], s.spin_out[n]);
+        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
+        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
+        write_speed(speed_offset.at[n], s.spin[n]);
+        exchange();
+    } else {
+        // Hand-over to phase 2: the speeds written are those the engine's earlier steps left.
+        s.phase[n] = 2;
+        s.phase2_countdown = phase2_countdown_start;
+        write_speed(spin_out_offset.at[n], s.spin_out[n]);
+        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
+        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
+        write_speed(speed_offset.at[n], s.spin[n]);
+        link_write(handover_offset.at[n], sizeof s.one_value, &s.one_value, result());
+        exchange();
+        raise_event(phase1_end_event.at[n]);
+    }
+}
+
+void phase2_step(int n) {
+    StartState& s = g_start;
+    link_read(firing_offset.at[n], 2, &s.firing_word, result());
+    link_read(speed_offset.at[n], 8, &s.spin[0], result());
+    exchange();
+
+    s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
+    derive_speeds(n);
+
+    if (s.firing_word == 0) {
+        write_speed(speed_offset.at[n], s.spin[n]);
+        write_speed(spin_out_offset.at[n], s.spin_out[n]);
+        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
+        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
+        exchange();
+        raise_event(phase23_step_event.at[n]);
+        return;
+    }
+    // The engine fires: write only while our speed exceeds what FSUIPC reports for it.
+    if (s.spin[n] > s.spin[0]) {
+        write_speed(speed_offset.at[n], s.spin[n]);
+        write_speed(spin_out_offset.at[n], s.spin_out[n]);
+        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
+        exchange();
+    }
+    raise_event(phase23_step_event.at[n]);
+    if (refreshed(&g_vars.firing_check_var[n]) < firing_check_limit) {
+        raise_event(firing_check_event.at[n]);
+    }
+    --s.phase2_countdown;
+    if (s.phase2_countdown > 0) {
+        return;
+    }
+    s.phase[n] = 3;
+    s.phase3_countdown = phase3_countdown_start;
+    if (s.auto_start_latched == 1 && g_vars.switch_var[n].value == 0.0) {
+        raise_event(phase3_entry_event.at[n]);
+    }
+}
+
+void phase3_step(int n) {
+    StartState& s = g_start;
+    s.running_sum = refreshed_running_sum();
+    if (s.energized == 1) {
+        s.energized = 0;
+        set_energr(0.0);
+    }
+    raise_event(phase23_step_event.at[n]);
+    if (g_vars.engine_running_var[n].value == running_value) {
+        --s.phase3_countdown;
+    }
+    const bool all_running = s.running_sum == g_vars.engine_count_var.value;
+    if (s.phase3_countdown <= 0 || all_running) {
+        s.phase[n] = 0;
+        s.hold_timer = 0.0;
+    }
+    if (all_running) {
+        s.phase[0] = 0;
+        s.auto_armed = 0;
+    }
+}

@@ -1,0 +1,108 @@
+// Start-up and shut-down through Linkage, as the host calls them: what is registered, in which
+// order, with which arguments, and what a repeated call does.
+#include <gtest/gtest.h>
+
+#include "bench/fixture.h"
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(rig_load()) << g_rig.error; }
+    void TearDown() override { rig_unload(); }
+
+    static std::vector<HostCallKind> kinds() {
+        std::vector<HostCallKind> out;
+        for (int i = 0; i < g_host.log_count; ++i) {
+            out.push_back(g_host.log[i].kind);
+        }
+        return out;
+    }
+};
+
+using K = HostCallKind;
+
+TEST_F(Lifecycle, InitRegistersCallbacksHookAndEnergR) {
+    rig_init();
+    ASSERT_EQ(kinds(),
+              (std::vector<K>{K::add_periodic, K::add_key_handler, K::register_named_var}));
+    const HostCall& periodic = g_host.log[0];
+    EXPECT_EQ(periodic.a, 0x20u);
+    EXPECT_NE(periodic.ptr, nullptr);
+    EXPECT_EQ(periodic.b, 0u);
+    EXPECT_EQ(periodic.c, 0u);
+    EXPECT_NE(g_host.log[1].ptr, nullptr);
+    EXPECT_EQ(g_host.log[1].b, 0u); // user data 0
+    EXPECT_STREQ(g_host.log[2].name, "EnergR");
+    ASSERT_NE(host_named("EnergR"), nullptr);
+    EXPECT_EQ(g_host.periodic_registrations, 1);
+    EXPECT_EQ(g_host.key_handler_registrations, 1);
+}
+
+TEST_F(Lifecycle, DeinitUndoesInItsOwnOrder) {
+    rig_init();
+    const void* periodic = g_host.log[0].ptr;
+    const void* handler = g_host.log[1].ptr;
+    host_clear_log();
+    rig_deinit();
+    ASSERT_EQ(kinds(), (std::vector<K>{K::remove_periodic, K::remove_key_handler}));
+    EXPECT_EQ(g_host.log[0].a, 0x20u);
+    EXPECT_EQ(g_host.log[0].ptr, periodic);
+    EXPECT_EQ(g_host.log[1].ptr, handler);
+    EXPECT_EQ(g_host.periodic, nullptr);
+    EXPECT_EQ(g_host.key_handler, nullptr);
+    // EnergR stays registered.
+    EXPECT_NE(host_named("EnergR"), nullptr);
+}
+
+TEST_F(Lifecycle, SecondInitWithoutDeinitDoesNothing) {
+    rig_init();
+    host_clear_log();
+    rig_init();
+    EXPECT_EQ(g_host.log_count, 0);
+    EXPECT_EQ(g_host.periodic_registrations, 1);
+    EXPECT_EQ(g_host.key_handler_registrations, 1);
+}
+
+TEST_F(Lifecycle, DeinitTwiceAndInitAgain) {
+    rig_init();
+    rig_deinit();
+    host_clear_log();
+    rig_deinit();
+    EXPECT_EQ(kinds(), (std::vector<K>{K::remove_periodic, K::remove_key_handler}));
+    host_clear_log();
+    rig_init();
+    EXPECT_EQ(kinds(),
+              (std::vector<K>{K::add_periodic, K::add_key_handler, K::register_named_var}));
+    EXPECT_EQ(g_host.periodic_registrations, 1);
+}
+
+TEST_F(Lifecycle, ReinitConnectsAfresh) {
+    // Connected in the first life; after deinit and init the module opens the link again.
+    peer_start();
+    rig_init();
+    host_tick(1.0);
+    const uint32_t first = g_peer.exchanges;
+    EXPECT_EQ(first, 2u); // open, connection check
+    host_tick(2.0);
+    EXPECT_EQ(g_peer.exchanges, first); // connected: no further attempt
+    rig_deinit();
+    rig_init();
+    host_tick(3.0);
+    EXPECT_EQ(g_peer.exchanges, first + 2) << g_peer.violation;
+    EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
+}
+
+TEST_F(Lifecycle, ReinitAfterGivingUpTriesAgain) {
+    rig_init();
+    for (int i = 1; i <= 7; ++i) {
+        host_tick(i);
+    }
+    rig_deinit();
+    peer_start();
+    rig_init();
+    host_tick(10.0);
+    EXPECT_EQ(g_peer.exchanges, 2u);
+}
+
+} // namespace
