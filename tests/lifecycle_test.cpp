@@ -55,6 +55,27 @@ TEST_F(Lifecycle, DeinitUndoesInItsOwnOrder) {
     EXPECT_NE(host_named("EnergR"), nullptr);
 }
 
+TEST_F(Lifecycle, CallbacksAreTheModulesOwnAndRemovedWithTheirRegistrationArguments) {
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    bench_module_code_range(&g_rig.module, &begin, &end);
+    rig_init();
+    const HostCall added_periodic = g_host.log[0];
+    const HostCall added_handler = g_host.log[1];
+    for (const void* fn : {added_periodic.ptr, added_handler.ptr}) {
+        const auto at = reinterpret_cast<uintptr_t>(fn);
+        EXPECT_TRUE(at >= begin && at < end) << fn;
+    }
+    host_clear_log();
+    rig_deinit();
+    ASSERT_EQ(g_host.log_count, 2);
+    const HostCall& removed_periodic = g_host.log[0];
+    EXPECT_EQ(removed_periodic.a, added_periodic.a);
+    EXPECT_EQ(removed_periodic.b, 0u);
+    EXPECT_EQ(removed_periodic.c, 0u);
+    EXPECT_EQ(g_host.log[1].b, 0u); // user data 0
+}
+
 TEST_F(Lifecycle, SecondInitWithoutDeinitDoesNothing) {
     rig_init();
     host_clear_log();

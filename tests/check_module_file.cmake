@@ -1,0 +1,53 @@
+# The .gau as Windows sees it: a 32-bit i386 DLL that imports only KERNEL32, USER32 and msvcrt
+# and exports exactly ImportTable and Linkage.
+# cmake -DOBJDUMP=<objdump> -DMODULE=<file.gau> -P check_module_file.cmake
+cmake_policy(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump failed on ${MODULE}")
+endif()
+
+set(problems "")
+if(NOT dump MATCHES "file format pei-i386")
+    string(APPEND problems "not a PE i386 file\n")
+endif()
+if(NOT dump MATCHES "Magic[ \t]+010b[ \t]+\\(PE32\\)")
+    string(APPEND problems "not PE32\n")
+endif()
+# IMAGE_FILE_DLL (0x2000) in the file header's characteristics.
+if(NOT dump MATCHES "\nCharacteristics 0x([0-9a-fA-F]+)")
+    string(APPEND problems "no characteristics\n")
+else()
+    math(EXPR is_dll "0x${CMAKE_MATCH_1} & 0x2000")
+    if(is_dll EQUAL 0)
+        string(APPEND problems "not a DLL (characteristics 0x${CMAKE_MATCH_1})\n")
+    endif()
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+list(TRANSFORM imports REPLACE "DLL Name: " "")
+list(TRANSFORM imports TOUPPER)
+list(SORT imports)
+if(NOT imports STREQUAL "KERNEL32.DLL;MSVCRT.DLL;USER32.DLL")
+    string(APPEND problems "imports: ${imports}\n")
+endif()
+
+# The name table of the export directory: "[   n] name" lines after "[Ordinal/Name Pointer] Table".
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+if(at LESS 0)
+    string(APPEND problems "no export name table\n")
+else()
+    string(SUBSTRING "${dump}" ${at} -1 tail)
+    string(REGEX MATCH "Table\n(([ \t]+\\[ *[0-9]+\\] [^\n]+\n)*)" _ "${tail}")
+    string(REGEX REPLACE "[ \t]+\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" exports "${CMAKE_MATCH_1}")
+    list(REMOVE_ITEM exports "")
+    list(SORT exports)
+    if(NOT exports STREQUAL "ImportTable;Linkage")
+        string(APPEND problems "exports: ${exports}\n")
+    endif()
+endif()
+
+if(problems)
+    message(FATAL_ERROR "${MODULE}:\n${problems}")
+endif()
+message(STATUS "${MODULE}: PE32 i386 DLL; imports ${imports}; exports ${exports}")
