@@ -224,9 +224,12 @@ struct GateCase {
 TEST_F(Pacing, RunningSumCountsAllFourEngines) {
     // The key handler acts while the engine count exceeds the running_sum of the latest step.
     const GateCase cases[] = {
-        {2.0, {1, 1, 0, 0}, false},        {2.0, {0, 0, 1, 1}, false}, // engines 3 and 4 count
-                                                                       // though the count is 2
-        {2.0, {0, 0, 1, 0}, true},         {4.0, {1, 1, 1, 0}, true},  {4.0, {1, 1, 1, 1}, false},
+        {2.0, {1, 1, 0, 0}, false},
+        {2.0, {0, 0, 1, 1}, false}, // engines 3 and 4 count
+                                    // though the count is 2
+        {2.0, {0, 0, 1, 0}, true},
+        {4.0, {1, 1, 1, 0}, true},
+        {4.0, {1, 1, 1, 1}, false},
         {3.0, {0.5, 0.5, 0.5, 0.5}, true},
     };
     for (const GateCase& c : cases) {

@@ -297,9 +297,12 @@ TEST_F(Phases, Phase2CountsOnlyFiringSteps) {
 
 TEST_F(Phases, FiringPhase2WritesOnlyWhileAboveTheReportedSpeed) {
     r.script[4].fires_at = 1;
-    // The add-on reports engine 4 far faster from its 5th step to its 9th.
+    // The add-on reports engine 4 exactly as fast as the module makes it at its 5th step (the
+    // step raises the speed by 180 step_dt), far faster from its 6th step to its 9th.
     r.script[4].before = [](int step) {
-        if (step >= 5 && step <= 9) {
+        if (step == 5) {
+            peer_put_double(0x38F0, 180.0 * step_time + peer_get_double(0x38F0));
+        } else if (step >= 6 && step <= 9) {
             peer_put_double(0x38F0, 1.0e6);
         } else if (step == 10) {
             peer_put_double(0x38F0, 0.0);
@@ -429,9 +432,71 @@ TEST_F(Phases, SingleEngineEndsAtItsFirstRunningPhase3Step) {
     EXPECT_EQ(describe(runs_of(steps)), "handx1 p2fx30 p3x2 idlex3 ");
     const StepTrace& first_p3 = steps[31];
     EXPECT_EQ(first_p3.energr, std::vector<double>{0.0});
+    // The step's own refreshes, then the running values again for phase 3.
+    EXPECT_EQ(first_p3.refreshes,
+              (std::vector<uint32_t>{0x25C, 0x16C, 0x236, 0x240, 0x24A, 0x254, 0x10B, 0x83, 0xA6,
+                                     0xC9, 0xEC, 0x83, 0xA6, 0xC9, 0xEC}));
     EXPECT_TRUE(steps[32].energr.empty());
     EXPECT_EQ(host_named("EnergR")->value, 0.0);
     EXPECT_EQ(r.arm(), std::vector<uint32_t>{}); // every engine runs: the gate is closed
+}
+
+TEST_F(Phases, HoldStageLasts3Point5SecondsOfStepDt) {
+    struct Case {
+        double dt;
+        int holds;
+    };
+    for (const Case c : {Case{0.5, 7}, Case{1.0, 4}, Case{3.5, 1}, Case{5.0, 1}, Case{0.25, 14}}) {
+        SCOPED_TRACE(::testing::Message() << "step_dt " << c.dt);
+        r = StartRig{};
+        r.start(3.0);
+        r.arm();
+        ASSERT_EQ(r.step(5.0).label, "up"); // spin 20.0: the spin-up stage is over
+        std::vector<StepTrace> steps;
+        for (int i = 0; i < c.holds + 1; ++i) {
+            steps.push_back(r.step(c.dt));
+        }
+        ASSERT_EQ(first_bad(steps), "");
+        EXPECT_EQ(describe(runs_of(steps)), "holdx" + std::to_string(c.holds) + " rampx1 ");
+        rig_unload();
+    }
+}
+
+TEST_F(Phases, EndOfPhase3ClearsTheSharedHoldTimer) {
+    // Engine 2 leaves its hold stage with hold_timer 5.0; engine 1 then reads k_factor 0.0,
+    // which skips the spin-up stage, the one that clears hold_timer. Its hold stage still runs:
+    // the end of engine 2's phase 3 cleared the timer.
+    r.script[2].fires_at = 4;
+    r.script[2].runs_at = 35;
+    r.script[2].before = [this](int step) {
+        if (step == 394) { // engine 2's last phase-3 step
+            peer_put_double(off_k_factor, 0.0);
+            r.k_factor = 0.0;
+        }
+    };
+    r.start(2.0);
+    r.arm();
+    EXPECT_EQ(r.step().label, "up");
+    EXPECT_EQ(r.step(5.0).label, "up");
+    EXPECT_EQ(r.step(5.0).label, "hold");
+    const std::vector<StepTrace> steps =
+        r.run_until([](const StepTrace& t) { return t.engine == 1; }, 500);
+    ASSERT_EQ(first_bad(steps), "");
+    EXPECT_EQ(describe(runs_of(steps, 2)), "handx1 p2fx30 p3x360 ");
+    EXPECT_EQ(steps.back().label, "hold");
+}
+
+TEST_F(Phases, EndOfSequenceLeavesOtherEnginesPhases) {
+    // Engines 1 and 2 queued; engine 1 starts running on its own while engine 2 is started, so
+    // engine 2's first running phase-3 step ends the sequence with engine 1 still in phase 1.
+    r.script[2].fires_at = 1;
+    r.script[2].runs_at = 32;
+    r.start(2.0);
+    r.arm();
+    r.script[1].runs_at = 0;
+    const std::vector<StepTrace> steps = run_to_idle(100);
+    ASSERT_EQ(first_bad(steps), "");
+    EXPECT_EQ(describe(runs_of(steps)), "handx1 p2fx30 p3x1 idlex3 ");
 }
 
 // ---- Decisions -----------------------------------------------------------------------------
@@ -475,20 +540,40 @@ TEST_F(Phases, NoNonFiniteValueIsWritten) {
     }
 }
 
-TEST_F(Phases, NoEngineChosenEndsTheStepAfterTheChoice) {
-    // Engine 3 queued with the count at 3, then the count drops to 2: no rule holds and the
-    // choice has never picked an engine.
-    r.script[1].runs_at = r.script[2].runs_at = 0;
-    r.start(3.0);
-    EXPECT_EQ(r.arm().back(), ev_arming);
-    host_set(tok_count, 2.0);
-    const std::vector<StepTrace> steps = r.run_until([](const StepTrace&) { return false; }, 10);
-    ASSERT_EQ(first_bad(steps), "");
-    EXPECT_EQ(describe(runs_of(steps)), "idlex10 ");
-    for (const StepTrace& t : steps) {
-        EXPECT_TRUE(t.energr.empty());
+struct ChoiceCase {
+    const char* name;
+    double count_at_arming;
+    bool running[5];
+    double count_after;
+    const char* label; // of the steps after the count changed
+};
+
+TEST_F(Phases, ChoiceWhenTheCountChangesAfterArming) {
+    const ChoiceCase cases[] = {
+        // Engine 3 queued at count 3; at count 2 no rule holds, and no engine was ever chosen:
+        // the step ends after the choice.
+        {"engine 3, count 3 then 2", 3.0, {0, true, true, false, false}, 2.0, "idle"},
+        {"engine 4, count 4 then 3.5", 4.0, {0, true, true, true, false}, 3.5, "idle"},
+        // Engine 1 needs no count.
+        {"engine 1, count 1 then 0", 1.0, {0, false, false, false, false}, 0.0, "up"},
+        {"engine 1, count 1 then NaN", 1.0, {0, false, false, false, false}, NAN, "up"},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        r = StartRig{};
+        for (int n = 1; n <= 4; ++n) {
+            r.script[n].runs_at = c.running[n] ? 0 : never;
+        }
+        r.start(c.count_at_arming);
+        EXPECT_EQ(r.arm().back(), ev_arming);
+        host_set(tok_count, c.count_after);
+        const std::vector<StepTrace> steps =
+            r.run_until([](const StepTrace&) { return false; }, 10);
+        ASSERT_EQ(first_bad(steps), "");
+        EXPECT_EQ(describe(runs_of(steps)), std::string(c.label) + "x10 ");
+        EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
+        rig_unload();
     }
-    EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
 }
 
 // ---- Arming --------------------------------------------------------------------------------

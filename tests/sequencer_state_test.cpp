@@ -65,6 +65,7 @@ TEST_F(SequencerState, SwitchCountAndTheLatch) {
         {0.0, {1.0, 1.0, 0, 0}, 2, 0},
         {0.0, {0.5, 0.5, 0.5, 0.5}, 2, 0}, // the sum is truncated, not each switch
         {1.5, {0.5, 0.0, 0, 0}, 2, 1},     // 2 - 1
+        {0.5, {1.0, 1.0, 0, 0}, 2, 0},     // 2 less 0.5 truncated, not 2 - 0.5 truncated
         {1.0, {0, 0, 1.0, 1.0}, 3, 0},     // engines 3 and 4 count too
     };
     for (const LatchCase& c : cases) {

@@ -90,8 +90,9 @@ struct StepTrace {
     std::string bad;   // why BAD
     std::vector<Exchange> exchanges;
     std::vector<uint32_t> events;
-    std::vector<double> energr; // values set to EnergR
-    double spin = NAN;          // the 0x3B30-family value written, when written
+    std::vector<double> energr;      // values set to EnergR
+    std::vector<uint32_t> refreshes; // tokens refreshed, in order
+    double spin = NAN;               // the 0x3B30-family value written, when written
 };
 
 // The layouts of the exchanges a phase step may make, for engine n.
@@ -260,6 +261,9 @@ struct StartRig {
         for (int i = 0; i < g_host.log_count; ++i) {
             if (g_host.log[i].kind == HostCallKind::set_named_var) {
                 t.energr.push_back(g_host.log[i].value);
+            }
+            if (g_host.log[i].kind == HostCallKind::refresh_var) {
+                t.refreshes.push_back(g_host.log[i].a);
             }
         }
         uint64_t before = base;
