@@ -226,6 +226,7 @@ TEST_F(Phases, WrittenSpeedValuesAtSpin20) {
 
 TEST_F(Phases, FiringAtTheFirstPhase1StepEndsPhase1AtOnce) {
     r.script[3].fires_at = 1;
+    r.script[3].firing_value = 0x8000; // unsigned: nonzero, not negative
     r.start(4.0);
     r.arm();
     const StepTrace t = r.step();

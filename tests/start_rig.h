@@ -161,6 +161,7 @@ inline double written(const Exchange& x, uint32_t offset) {
 struct EngineScript {
     int fires_at = never;
     int runs_at = never;
+    uint16_t firing_value = 1; // what the 0x0894 family reads while the engine fires
     std::function<bool(int step)> fires;
     std::function<bool(int step)> runs;
     std::function<void(int step)> before;
@@ -207,7 +208,7 @@ struct StartRig {
             const EngineScript& e = script[n];
             const bool fires = e.fires ? e.fires(next) : next >= e.fires_at;
             const bool runs = e.runs ? e.runs(next) : next >= e.runs_at;
-            peer_put16(off_firing[n], fires ? 1 : 0);
+            peer_put16(off_firing[n], fires ? e.firing_value : 0);
             host_set(tok_running[n], runs ? 1.0 : 0.0);
             if (e.before) {
                 e.before(next);
