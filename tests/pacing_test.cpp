@@ -1,0 +1,272 @@
+// The periodic callback's frame through the host and the add-on: the connection attempts and
+// giving up, the pacing of steps over simulator time, the refreshes of a step and the running
+// count behind the key handler's gate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/start_rig.h"
+
+namespace {
+
+using namespace rig;
+
+class Pacing : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(rig_load()) << g_rig.error; }
+    void TearDown() override { rig_unload(); }
+
+    // Whether the call at `time` ran a step: only a step refreshes arm_check_var.
+    static bool tick_steps(double time) {
+        const uint32_t before = g_host.refresh_counts[tok_arm_check];
+        host_tick(time);
+        return g_host.refresh_counts[tok_arm_check] != before;
+    }
+
+    // The records of every exchange since the log was cleared, one vector per exchange.
+    static std::vector<std::vector<Rec>> exchanges_in_log() {
+        std::vector<std::vector<Rec>> out;
+        uint32_t current = 0;
+        for (int i = 0; i < g_peer.log_count; ++i) {
+            const PeerRecordLog& r = g_peer.log[i];
+            if (out.empty() || r.exchange != current) {
+                out.emplace_back();
+                current = r.exchange;
+            }
+            out.back().push_back(Rec{r.type, r.offset, r.size});
+        }
+        return out;
+    }
+
+    static const std::vector<Rec>& open_records() {
+        static const std::vector<Rec> open = {{1, 0x3304, 4}, {1, 0x3308, 4}, {2, 0x330A, 2}};
+        return open;
+    }
+    static const std::vector<Rec>& check_records() {
+        static const std::vector<Rec> check = {{1, off_connect_check, 2}};
+        return check;
+    }
+};
+
+// ---- The connection --------------------------------------------------------------------
+
+TEST_F(Pacing, AbsentAddOnIsTriedSixTimesThenGivenUp) {
+    // The add-on appears before call `appears`: at call 6 it is still tried, at call 7 no more.
+    for (const int appears : {6, 7}) {
+        SCOPED_TRACE(::testing::Message() << "add-on appears before call " << appears);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        host_set(tok_count, 4.0);
+        rig_init();
+        for (int call = 1; call <= 9; ++call) {
+            if (call == appears) {
+                peer_start();
+            }
+            host_tick(call);
+        }
+        if (appears == 6) {
+            EXPECT_EQ(g_peer.exchanges, 2u); // open and check at call 6, connected since
+            host_clear_log();
+            host_key_event(ev_auto_start);
+            EXPECT_EQ(StartRig::events_in_log().back(), ev_arming);
+        } else {
+            EXPECT_EQ(g_peer.exchanges, 0u);
+            host_clear_log();
+            host_key_event(ev_auto_start); // given up: the key handler acts on nothing
+            EXPECT_EQ(StartRig::events_in_log(), std::vector<uint32_t>{});
+        }
+    }
+}
+
+TEST_F(Pacing, ConnectedAtTheFirstCall) {
+    peer_start();
+    rig_init();
+    host_tick(1.0);
+    ASSERT_EQ(exchanges_in_log(), (std::vector<std::vector<Rec>>{open_records(), check_records()}));
+    EXPECT_EQ(g_peer.record_bytes, 54u + 18u);
+    for (int call = 2; call <= 5; ++call) {
+        host_tick(call);
+    }
+    EXPECT_EQ(g_peer.exchanges, 2u);
+    EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
+}
+
+TEST_F(Pacing, CheckReading0ClosesTheLinkForTheNextAttempt) {
+    // 0x0AEC reads 0 for the first `zero_calls` calls, then 1.
+    struct Case {
+        int zero_calls;
+        int connects_at; // 0: never, given up
+    };
+    for (const Case c : {Case{1, 2}, Case{3, 4}, Case{5, 6}, Case{6, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.zero_calls << " calls read 0");
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        peer_start();
+        peer_put16(off_connect_check, 0);
+        rig_init();
+        int connected_at = 0;
+        for (int call = 1; call <= 9; ++call) {
+            if (call == c.zero_calls + 1) {
+                peer_put16(off_connect_check, 1);
+            }
+            peer_clear_log();
+            host_tick(call);
+            const auto exchanges = exchanges_in_log();
+            if (exchanges.empty()) {
+                continue;
+            }
+            // Every attempt opens afresh: the link of the attempt before was closed.
+            ASSERT_EQ(exchanges, (std::vector<std::vector<Rec>>{open_records(), check_records()}))
+                << "call " << call;
+            connected_at = call;
+        }
+        EXPECT_EQ(connected_at, c.connects_at == 0 ? 6 : c.connects_at);
+        EXPECT_EQ(g_peer.exchanges,
+                  2u * static_cast<uint32_t>(c.connects_at == 0 ? 6 : c.connects_at));
+        EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
+    }
+}
+
+// ---- Pacing --------------------------------------------------------------------------------
+
+TEST_F(Pacing, FirstCallAt100Steps) {
+    rig_init();
+    EXPECT_TRUE(tick_steps(100.0));
+    EXPECT_FALSE(tick_steps(100.02)); // step_dt went back to 0.0 after the first step
+    EXPECT_TRUE(tick_steps(100.03));
+}
+
+struct Call {
+    double time;
+    bool step;
+    double dt; // step_dt seen by the step
+};
+
+struct PacingCase {
+    const char* name;
+    std::vector<Call> calls; // after a step at 10.00
+};
+
+// The step_dt of each step shows in the speed that an engine in the spin-up stage writes:
+// 4 k step_dt more at every step, with k 1.0.
+TEST_F(Pacing, StepsAndTheirStepDt) {
+    const PacingCase cases[] = {
+        {"10.02, 10.04",
+         {{10.02, false, 0},
+          {10.04, true, (10.02 - 10.00) + (10.04 - 10.02)},
+          {10.07, true, 10.07 - 10.04}}},
+        {"back to 9.00", {{9.00, false, 0}, {9.03, true, 9.03 - 9.00}}},
+        {"paused", {{10.00, false, 0}, {10.00, false, 0}, {10.03, true, 10.03 - 10.00}}},
+        {"NaN", {{NAN, false, 0}, {10.03, false, 0}, {10.06, true, 10.06 - 10.03}}},
+        {"infinite", {{INFINITY, false, 0}, {10.03, false, 0}, {10.06, true, 10.06 - 10.03}}},
+        {"minus infinite",
+         {{-INFINITY, false, 0}, {10.03, false, 0}, {10.06, true, 10.06 - 10.03}}},
+        {"NaN while accumulating",
+         {{10.02, false, 0},
+          {NAN, false, 0},
+          {10.03, false, 0},
+          {10.04, true, (10.02 - 10.00) + (10.04 - 10.03)}}},
+    };
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        peer_start();
+        peer_put_double(off_k_factor, 1.0);
+        peer_put16(off_scaler, 1600);
+        host_set(tok_count, 4.0);
+        rig_init();
+        ASSERT_TRUE(tick_steps(9.9));
+        host_key_event(ev_auto_start);
+        ASSERT_TRUE(tick_steps(10.00)); // engine 3's first step: step_dt 0.1
+        double spin = 4.0 * (10.00 - 9.9);
+        ASSERT_EQ(peer_get_double(0x39B0), spin);
+        for (const Call& call : c.calls) {
+            SCOPED_TRACE(::testing::Message() << "call at " << call.time);
+            ASSERT_EQ(tick_steps(call.time), call.step);
+            if (call.step) {
+                spin = (4.0 * 1.0) * call.dt + spin;
+            }
+            ASSERT_EQ(peer_get_double(0x39B0), spin);
+        }
+        EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
+    }
+}
+
+// ---- One step ------------------------------------------------------------------------------
+
+TEST_F(Pacing, RefreshOrderOfOneStep) {
+    peer_start();
+    rig_init();
+    host_tick(1.0);
+    const auto refreshed = [] {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < g_host.log_count; ++i) {
+            if (g_host.log[i].kind == HostCallKind::refresh_var) {
+                out.push_back(g_host.log[i].a);
+            }
+        }
+        return out;
+    };
+    host_clear_log();
+    host_tick(2.0);
+    EXPECT_EQ(refreshed(), (std::vector<uint32_t>{0x25C, 0x16C, 0x236, 0x240, 0x24A, 0x254, 0x10B,
+                                                  0x83, 0xA6, 0xC9, 0xEC}));
+    host_clear_log();
+    host_tick(2.01); // no step
+    EXPECT_EQ(refreshed(), std::vector<uint32_t>{0x25C});
+}
+
+struct GateCase {
+    double count;
+    double running[4];
+    bool open;
+};
+
+TEST_F(Pacing, RunningSumCountsAllFourEngines) {
+    // The key handler acts while the engine count exceeds the running_sum of the latest step.
+    const GateCase cases[] = {
+        {2.0, {1, 1, 0, 0}, false},
+        {2.0, {0, 0, 1, 1}, false}, // engines 3 and 4 count
+                                    // though the count is 2
+        {2.0, {0, 0, 1, 0}, true},
+        {4.0, {1, 1, 1, 0}, true},
+        {4.0, {1, 1, 1, 1}, false},
+        {3.0, {0.5, 0.5, 0.5, 0.5}, true},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "count " << c.count << ", running " << c.running[0] << " " << c.running[1]
+                     << " " << c.running[2] << " " << c.running[3]);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        host_set(tok_count, c.count);
+        for (int n = 1; n <= 4; ++n) {
+            host_set(tok_running[n], c.running[n - 1]);
+        }
+        rig_init();
+        host_tick(1.0); // a step without the add-on: the sums are kept all the same
+        host_clear_log();
+        host_key_event(ev_auto_start);
+        EXPECT_EQ(!StartRig::events_in_log().empty(), c.open);
+    }
+}
+
+TEST_F(Pacing, StepWhileNotConnectedRunsNoPhaseAndResetsStepDt) {
+    host_set(tok_count, 4.0);
+    rig_init();
+    host_tick(1.0); // the first failed attempt, and a step
+    host_key_event(ev_auto_start);
+    host_clear_log();
+    ASSERT_TRUE(tick_steps(2.0));                              // armed, not connected
+    EXPECT_EQ(g_host.refresh_counts[tok_running[4]], 2u + 1u); // two steps, one key event
+    EXPECT_EQ(host_count(HostCallKind::set_named_var), 0);
+    EXPECT_EQ(host_count(HostCallKind::raise_key_event), 0);
+    // The add-on appears: the next call connects and engine 3's first step sees only the time
+    // since the step at 2.0.
+    peer_start();
+    peer_put_double(off_k_factor, 1.0);
+    peer_put16(off_scaler, 1600);
+    ASSERT_TRUE(tick_steps(2.5));
+    EXPECT_EQ(peer_get_double(0x39B0), 4.0 * 0.5);
+    EXPECT_EQ(host_named("EnergR")->value, 1.0);
+}
+
+} // namespace

@@ -1,0 +1,465 @@
+// A rig for the sequencer's tests: the module with a connected add-on, engines whose firing and
+// running follow a script, and one trace per sequencer step of what the module did through the
+// add-on's window and the host's services. Every exchange of a step is checked against the one
+// record layout its kind allows (records in order, offsets, sizes, wParam) and labelled by it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/fixture.h"
+
+namespace rig {
+
+constexpr double step_time = 1.0 / 36.0;
+constexpr int never = 1 << 30;
+
+// ---- Numbers as the module uses them -----------------------------------------------------
+
+constexpr uint32_t tok_sim_time = 0x25C;
+constexpr uint32_t tok_count = 0x10B;
+constexpr uint32_t tok_arm_check = 0x16C;
+constexpr uint32_t tok_running[5] = {0, 0x83, 0xA6, 0xC9, 0xEC};
+constexpr uint32_t tok_switch[5] = {0, 0x236, 0x240, 0x24A, 0x254};
+constexpr uint32_t tok_firing_check[5] = {0, 0x37B, 0x37C, 0x37D, 0x37E};
+
+constexpr uint32_t ev_auto_start = 0x102B0;
+constexpr uint32_t ev_arm_check_low = 0x102C1;
+constexpr uint32_t ev_arming = 0x101A4;
+
+inline uint32_t ev_hold(int n) {
+    return 0x10187 + 6 * (n - 1);
+}
+inline uint32_t ev_phase1_end(int n) {
+    return 0x101BF + 5 * (n - 1);
+}
+inline uint32_t ev_phase23(int n) {
+    return 0x1024F + 2 * (n - 1);
+}
+inline uint32_t ev_firing_check(int n) {
+    return 0x10324 + (n - 1);
+}
+inline uint32_t ev_phase3_entry(int n) {
+    return 0x1033B + (n - 1);
+}
+
+// The engine offsets, written out per engine rather than computed, so that a wrong stride in
+// the module cannot hide behind the same wrong stride here.
+constexpr uint32_t off_firing[5] = {0, 0x0894, 0x092C, 0x09C4, 0x0A5C};
+constexpr uint32_t off_spin_per_k[5] = {0, 0x2400, 0x2500, 0x2600, 0x2700};
+constexpr uint32_t off_spin_out[5] = {0, 0x2408, 0x2508, 0x2608, 0x2708};
+constexpr uint32_t off_speed[5] = {0, 0x3B30, 0x3A70, 0x39B0, 0x38F0};
+constexpr uint32_t off_spin_out_b[5] = {0, 0x3B88, 0x3AC8, 0x3A08, 0x3948};
+constexpr uint32_t off_handover[5] = {0, 0x3590, 0x3594, 0x3598, 0x359C};
+constexpr uint32_t off_k_factor = 0x2440;
+constexpr uint32_t off_scaler = 0x08C8;
+constexpr uint32_t off_connect_check = 0x0AEC;
+
+// ---- One step's trace ----------------------------------------------------------------------
+
+struct Rec {
+    uint32_t type; // 1 read, 2 write
+    uint32_t offset;
+    uint32_t size;
+    bool operator==(const Rec& o) const {
+        return type == o.type && offset == o.offset && size == o.size;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Rec& r) {
+    return os << (r.type == 1 ? "R" : "W") << std::hex << " 0x" << r.offset << std::dec << " "
+              << r.size;
+}
+
+struct Exchange {
+    uint32_t wparam;
+    std::vector<Rec> records;
+    std::vector<double> values; // the first 8 bytes of each record as a double (writes of 8)
+};
+
+struct StepTrace {
+    int engine = 0;    // the engine the step worked on, 0 when none
+    std::string label; // up hold ramp hand p2 p2f p2f- p3 idle, or BAD
+    std::string bad;   // why BAD
+    std::vector<Exchange> exchanges;
+    std::vector<uint32_t> events;
+    std::vector<double> energr;      // values set to EnergR
+    std::vector<uint32_t> refreshes; // tokens refreshed, in order
+    double spin = NAN;               // the 0x3B30-family value written, when written
+};
+
+// The layouts of the exchanges a phase step may make, for engine n.
+inline std::vector<Rec> phase1_reads(int n) {
+    return {{1, off_firing[n], 2}, {1, off_k_factor, 8}, {1, off_scaler, 2}};
+}
+inline std::vector<Rec> spin_up_writes(int n) {
+    return {{2, off_spin_out[n], 8}, {2, off_spin_per_k[n], 8}, {2, off_speed[n], 8}};
+}
+inline std::vector<Rec> hold_writes(int n) {
+    return {{2, off_spin_out[n], 8},
+            {2, off_spin_per_k[n], 8},
+            {2, off_spin_out_b[n], 8},
+            {2, off_speed[n], 8}};
+}
+inline std::vector<Rec> ramp_writes(int n) {
+    return {{2, off_spin_out[n], 8},
+            {2, off_spin_out_b[n], 8},
+            {2, off_spin_per_k[n], 8},
+            {2, off_speed[n], 8}};
+}
+inline std::vector<Rec> handover_writes(int n) {
+    return {{2, off_spin_out[n], 8},
+            {2, off_spin_out_b[n], 8},
+            {2, off_spin_per_k[n], 8},
+            {2, off_speed[n], 8},
+            {2, off_handover[n], 4}};
+}
+inline std::vector<Rec> phase2_reads(int n) {
+    return {{1, off_firing[n], 2}, {1, off_speed[n], 8}};
+}
+inline std::vector<Rec> phase2_writes(int n) {
+    return {{2, off_speed[n], 8},
+            {2, off_spin_out[n], 8},
+            {2, off_spin_out_b[n], 8},
+            {2, off_spin_per_k[n], 8}};
+}
+inline std::vector<Rec> phase2_firing_writes(int n) {
+    return {{2, off_speed[n], 8}, {2, off_spin_out[n], 8}, {2, off_spin_per_k[n], 8}};
+}
+
+inline uint32_t record_bytes(const std::vector<Rec>& records) {
+    uint32_t sum = 0;
+    for (const Rec& r : records) {
+        sum += (r.type == 1 ? 16 : 12) + r.size;
+    }
+    return sum;
+}
+
+// The value written by the record at `offset` in an exchange, NaN when there is none.
+inline double written(const Exchange& x, uint32_t offset) {
+    for (size_t i = 0; i < x.records.size(); ++i) {
+        if (x.records[i].type == 2 && x.records[i].offset == offset) {
+            return x.values[i];
+        }
+    }
+    return NAN;
+}
+
+// ---- Scripted engines --------------------------------------------------------------------
+
+// When the add-on reports engine n firing and the host reports it running, counted in the
+// sequencer steps that worked on engine n (the first is 1). Both then stay on.
+// `fires` and `runs`, when set, replace the thresholds; `before` may put values into the
+// add-on's memory before the step.
+struct EngineScript {
+    int fires_at = never;
+    int runs_at = never;
+    uint16_t firing_value = 1; // what the 0x0894 family reads while the engine fires
+    std::function<bool(int step)> fires;
+    std::function<bool(int step)> runs;
+    std::function<void(int step)> before;
+};
+
+// ---- The rig -------------------------------------------------------------------------------
+
+struct StartRig {
+    EngineScript script[5];
+    int steps_on[5] = {};
+    double k_factor = 1.0;
+    uint16_t scaler = 1600;
+    std::vector<uint64_t> exchange_totals; // record_bytes after each exchange of the step
+
+    // A loaded module, the add-on present with k_factor and the scaler, the engine count set,
+    // the link connected and one step run (the key handler's gate needs the engine count).
+    void start(double engine_count) {
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        peer_start();
+        peer_put_double(off_k_factor, k_factor);
+        peer_put16(off_scaler, scaler);
+        host_set(tok_count, engine_count);
+        g_peer.on_exchange = &StartRig::note_exchange;
+        g_peer.context = this;
+        rig_init();
+        apply_script();
+        host_tick(step_time); // connects and steps
+    }
+
+    static void note_exchange(void* context) {
+        static_cast<StartRig*>(context)->exchange_totals.push_back(g_peer.record_bytes);
+    }
+
+    // 0x102B0 through the key handler; answers the events it raised.
+    std::vector<uint32_t> arm() {
+        host_clear_log();
+        host_key_event(ev_auto_start);
+        return events_in_log();
+    }
+
+    void apply_script() {
+        for (int n = 1; n <= 4; ++n) {
+            const int next = steps_on[n] + 1;
+            const EngineScript& e = script[n];
+            const bool fires = e.fires ? e.fires(next) : next >= e.fires_at;
+            const bool runs = e.runs ? e.runs(next) : next >= e.runs_at;
+            peer_put16(off_firing[n], fires ? e.firing_value : 0);
+            host_set(tok_running[n], runs ? 1.0 : 0.0);
+            if (e.before) {
+                e.before(next);
+            }
+        }
+    }
+
+    // One sequencer step that sees step_dt exactly 1/36: the simulator time swings back to 0
+    // (going back adds nothing) and forward to 1/36, so no sum of times is ever rounded.
+    // `dt` other than 1/36 gives a step that sees step_dt == dt.
+    StepTrace step(double dt = step_time) {
+        apply_script();
+        host_tick(0.0);
+        host_clear_log();
+        peer_clear_log();
+        exchange_totals.clear();
+        const uint64_t base = g_peer.record_bytes;
+        host_tick(dt);
+        StepTrace t = trace(base);
+        if (t.engine != 0) {
+            ++steps_on[t.engine];
+        }
+        return t;
+    }
+
+    // Steps until `pred` holds for a step's trace or `limit` steps ran; answers every trace.
+    template <class Pred> std::vector<StepTrace> run_until(Pred pred, int limit) {
+        std::vector<StepTrace> out;
+        for (int i = 0; i < limit; ++i) {
+            out.push_back(step());
+            if (pred(out.back())) {
+                break;
+            }
+        }
+        return out;
+    }
+
+    static std::vector<uint32_t> events_in_log() {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < g_host.log_count; ++i) {
+            if (g_host.log[i].kind == HostCallKind::raise_key_event) {
+                out.push_back(g_host.log[i].a);
+            }
+        }
+        return out;
+    }
+
+    StepTrace trace(uint64_t base) const {
+        StepTrace t;
+        t.events = events_in_log();
+        for (int i = 0; i < g_host.log_count; ++i) {
+            if (g_host.log[i].kind == HostCallKind::set_named_var) {
+                t.energr.push_back(g_host.log[i].value);
+            }
+            if (g_host.log[i].kind == HostCallKind::refresh_var) {
+                t.refreshes.push_back(g_host.log[i].a);
+            }
+        }
+        uint64_t before = base;
+        for (size_t e = 0; e < exchange_totals.size(); ++e) {
+            Exchange x;
+            x.wparam = static_cast<uint32_t>(exchange_totals[e] - before);
+            before = exchange_totals[e];
+            t.exchanges.push_back(x);
+        }
+        const uint32_t first = g_peer.exchanges - static_cast<uint32_t>(exchange_totals.size());
+        for (int i = 0; i < g_peer.log_count; ++i) {
+            const PeerRecordLog& r = g_peer.log[i];
+            const uint32_t e = r.exchange - first - 1;
+            if (e >= t.exchanges.size()) {
+                t.label = "BAD";
+                t.bad = "record outside the step's exchanges";
+                return t;
+            }
+            double v = NAN;
+            if (r.size == 8) {
+                std::memcpy(&v, r.data, 8);
+            }
+            t.exchanges[e].records.push_back(Rec{r.type, r.offset, r.size});
+            t.exchanges[e].values.push_back(v);
+        }
+        classify(t);
+        return t;
+    }
+
+    void classify(StepTrace& t) const {
+        const auto fail = [&](const std::string& why) {
+            t.label = "BAD";
+            t.bad = why;
+        };
+        const auto layout_ok = [&](const Exchange& x, const std::vector<Rec>& want) {
+            return x.records == want && x.wparam == record_bytes(want);
+        };
+        if (g_peer.violations != 0) {
+            return fail(std::string("peer violation: ") + g_peer.violation);
+        }
+        if (t.exchanges.empty()) {
+            for (int n = 1; n <= 4; ++n) {
+                if (t.events == std::vector<uint32_t>{ev_phase23(n)}) {
+                    t.engine = n;
+                    t.label = "p3";
+                    return;
+                }
+            }
+            if (!t.events.empty()) {
+                return fail("events without an exchange");
+            }
+            t.label = "idle";
+            return;
+        }
+        int n = 0;
+        for (int m = 1; m <= 4; ++m) {
+            n = (!t.exchanges[0].records.empty() &&
+                 t.exchanges[0].records[0].offset == off_firing[m])
+                    ? m
+                    : n;
+        }
+        if (n == 0) {
+            return fail("first record is no firing-family read");
+        }
+        t.engine = n;
+        const Exchange& reads = t.exchanges[0];
+        if (layout_ok(reads, phase1_reads(n))) {
+            if (t.exchanges.size() != 2) {
+                return fail("phase 1 needs exactly two exchanges");
+            }
+            const Exchange& w = t.exchanges[1];
+            std::vector<uint32_t> want_events;
+            if (layout_ok(w, spin_up_writes(n))) {
+                t.label = "up";
+            } else if (layout_ok(w, hold_writes(n))) {
+                t.label = "hold";
+                want_events = {ev_hold(n)};
+            } else if (layout_ok(w, ramp_writes(n))) {
+                t.label = "ramp";
+            } else if (layout_ok(w, handover_writes(n))) {
+                t.label = "hand";
+                want_events = {ev_phase1_end(n)};
+                uint32_t one = 0;
+                std::memcpy(&one, g_peer.log[g_peer.log_count - 1].data, 4);
+                if (one != 1) {
+                    return fail("0x3590 family not 1");
+                }
+            } else {
+                return fail("phase-1 write set of no known layout");
+            }
+            if (t.events != want_events) {
+                return fail("phase-1 events");
+            }
+            return check_values(t, w);
+        }
+        if (!layout_ok(reads, phase2_reads(n))) {
+            return fail("reads of no known layout");
+        }
+        if (t.exchanges.size() == 2 && layout_ok(t.exchanges[1], phase2_writes(n))) {
+            t.label = "p2";
+            if (t.events != std::vector<uint32_t>{ev_phase23(n)}) {
+                return fail("phase-2 events");
+            }
+            return check_values(t, t.exchanges[1]);
+        }
+        if (t.exchanges.size() == 2 && layout_ok(t.exchanges[1], phase2_firing_writes(n))) {
+            t.label = "p2f";
+        } else if (t.exchanges.size() == 1) {
+            t.label = "p2f-";
+        } else {
+            return fail("phase-2 write set of no known layout");
+        }
+        // phase23_step_event, then firing_check_event and phase3_entry_event when due.
+        if (t.events.empty() || t.events[0] != ev_phase23(n)) {
+            return fail("firing phase-2 step without phase23_step_event first");
+        }
+        for (size_t i = 1; i < t.events.size(); ++i) {
+            if (t.events[i] != ev_firing_check(n) && t.events[i] != ev_phase3_entry(n)) {
+                return fail("unexpected event in a firing phase-2 step");
+            }
+        }
+        if (t.exchanges.size() == 2) {
+            check_values(t, t.exchanges[1]);
+        }
+    }
+
+    // The speed values of one write set belong together: spin_per_k = spin / k and
+    // spin_out = spin_per_k / ((scaler / 4) / k), the same spin_out at both of its families,
+    // and nothing that is not a finite double.
+    void check_values(StepTrace& t, const Exchange& w) const {
+        const int n = t.engine;
+        const double spin = written(w, off_speed[n]);
+        const double per_k = written(w, off_spin_per_k[n]);
+        const double out = written(w, off_spin_out[n]);
+        const double out_b = written(w, off_spin_out_b[n]);
+        t.spin = spin;
+        for (double v : w.values) {
+            if (!std::isnan(v) && !std::isfinite(v)) {
+                t.label = "BAD";
+                t.bad = "an infinite value written";
+                return;
+            }
+        }
+        if (t.label == "hand") {
+            return; // the values the earlier steps left; see the tests
+        }
+        const double want_per_k = spin / k_factor;
+        const double want_out = want_per_k / ((scaler / 4.0) / k_factor);
+        const bool finite = std::isfinite(want_per_k) && std::isfinite(want_out);
+        if (finite && (per_k != want_per_k || out != want_out)) {
+            t.label = "BAD";
+            t.bad = "speed values do not belong together";
+        }
+        if (!std::isnan(out_b) && out_b != out) {
+            t.label = "BAD";
+            t.bad = "0x3B88 family differs from 0x2408 family";
+        }
+    }
+};
+
+// Run lengths of the labels of the steps that worked on engine n (or every step, n = 0).
+using Runs = std::vector<std::pair<std::string, int>>;
+
+inline Runs runs_of(const std::vector<StepTrace>& steps, int n = 0) {
+    Runs out;
+    for (const StepTrace& t : steps) {
+        if (n != 0 && t.engine != n) {
+            continue;
+        }
+        if (!out.empty() && out.back().first == t.label) {
+            ++out.back().second;
+        } else {
+            out.push_back({t.label, 1});
+        }
+    }
+    return out;
+}
+
+inline std::string describe(const Runs& runs) {
+    std::string s;
+    for (const auto& r : runs) {
+        s += r.first + "x" + std::to_string(r.second) + " ";
+    }
+    return s;
+}
+
+// The first BAD step, described, or "" when none.
+inline std::string first_bad(const std::vector<StepTrace>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].label == "BAD") {
+            return "step " + std::to_string(i) + " engine " + std::to_string(steps[i].engine) +
+                   ": " + steps[i].bad;
+        }
+    }
+    return "";
+}
+
+} // namespace rig
