@@ -30,6 +30,29 @@ void exchange() {
     link_exchange(result());
 }
 
+double speed_value(int n, SpeedSource source) {
+    switch (source) {
+    case SpeedSource::spin:
+        return g_start.spin[n];
+    case SpeedSource::spin_per_k:
+        return g_start.spin_per_k[n];
+    case SpeedSource::spin_out:
+        break;
+    }
+    return g_start.spin_out[n];
+}
+
+// One exchange of an engine's write set, its records in the set's order.
+void exchange_writes(int n, const WriteSet& set) {
+    for (int i = 0; i < set.count; ++i) {
+        write_speed(set.writes[i].family->at[n], speed_value(n, set.writes[i].source));
+    }
+    if (set.handover) {
+        link_write(handover_offset.at[n], sizeof g_start.one_value, &g_start.one_value, result());
+    }
+    exchange();
+}
+
 void choose_engine() {
     StartState& s = g_start;
     const double count = g_vars.engine_count_var.value;
@@ -98,37 +121,21 @@ void phase1_step(int n) {
         s.hold_timer = 0.0;
         s.spin[n] = (spin_up_rate_factor * s.k_factor) * s.step_dt + s.spin[n];
         derive_speeds(n);
-        write_speed(spin_out_offset.at[n], s.spin_out[n]);
-        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
-        write_speed(speed_offset.at[n], s.spin[n]);
-        exchange();
+        exchange_writes(n, spin_up_writes);
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer < hold_time) {
         s.hold_timer += s.step_dt;
         derive_speeds(n);
-        write_speed(spin_out_offset.at[n], s.spin_out[n]);
-        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
-        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
-        write_speed(speed_offset.at[n], s.spin[n]);
-        exchange();
+        exchange_writes(n, hold_writes);
         raise_event(hold_step_event.at[n]);
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer >= hold_time) {
         s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
         derive_speeds(n);
-        write_speed(spin_out_offset.at[n], s.spin_out[n]);
-        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
-        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
-        write_speed(speed_offset.at[n], s.spin[n]);
-        exchange();
+        exchange_writes(n, ramp_writes);
     } else {
         // Hand-over to phase 2: the speeds written are those the engine's earlier steps left.
         s.phase[n] = 2;
         s.phase2_countdown = phase2_countdown_start;
-        write_speed(spin_out_offset.at[n], s.spin_out[n]);
-        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
-        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
-        write_speed(speed_offset.at[n], s.spin[n]);
-        link_write(handover_offset.at[n], sizeof s.one_value, &s.one_value, result());
-        exchange();
+        exchange_writes(n, handover_writes);
         raise_event(phase1_end_event.at[n]);
     }
 }
@@ -143,20 +150,13 @@ void phase2_step(int n) {
     derive_speeds(n);
 
     if (s.firing_word == 0) {
-        write_speed(speed_offset.at[n], s.spin[n]);
-        write_speed(spin_out_offset.at[n], s.spin_out[n]);
-        write_speed(spin_out_b_offset.at[n], s.spin_out[n]);
-        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
-        exchange();
+        exchange_writes(n, phase2_writes);
         raise_event(phase23_step_event.at[n]);
         return;
     }
     // The engine fires: write only while our speed exceeds what FSUIPC reports for it.
     if (s.spin[n] > s.spin[0]) {
-        write_speed(speed_offset.at[n], s.spin[n]);
-        write_speed(spin_out_offset.at[n], s.spin_out[n]);
-        write_speed(spin_per_k_offset.at[n], s.spin_per_k[n]);
-        exchange();
+        exchange_writes(n, phase2_firing_writes);
     }
     raise_event(phase23_step_event.at[n]);
     if (refreshed(&g_vars.firing_check_var[n]) < firing_check_limit) {
