@@ -123,6 +123,13 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     }
 
     std::string error;
+    // CLI11's ranges let a NaN through; a NaN rate or time would never end the run.
+    for (double v : {o.rate, o.time_limit, o.start_at, o.arm_check, o.second_start_key_at}) {
+        if (!std::isfinite(v)) {
+            *message = "engine_bench: every number must be finite\nRun with --help for usage.";
+            return exit_usage;
+        }
+    }
     o.command =
         command == "ctrl-e" || command == "ctrl+e" ? StartCommand::ctrl_e : StartCommand::key_event;
     o.fsuipc = fsuipc == "absent"     ? FsuipcMode::absent

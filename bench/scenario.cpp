@@ -212,6 +212,12 @@ struct Bench {
           idle_noted(false), last_activity(-1), energr(0), energr_sets(0), exchanges_seen(0),
           opened_noted(false) {}
 
+    // What the simulator does: the repeats of key events so far are said first.
+    void act(double t, const std::string& text) {
+        close_runs(-1);
+        say(t, 0, text);
+    }
+
     void say(double t, int n, const std::string& text) {
         r.timeline.push_back(TimelineEntry{t, n, text});
         if (sink) {
@@ -592,11 +598,10 @@ bool type_ctrl_e(Bench& b, double t, KeyboardProbe* probe) {
     bench_key(vk_control, false);
     bench_pump();
     const bool swallowed = probe->delivered_downs[vk_e] + probe->delivered_ups[vk_e] == e_before;
-    b.say(t, 0,
-          format("Ctrl+E typed (%s); the E keystrokes %s",
-                 bench_real_keyboard() ? "SendInput to the bench's window"
-                                       : "the stand-in's keyboard",
-                 swallowed ? "were swallowed by the module" : "reached the window"));
+    b.act(t, format("Ctrl+E typed (%s); the E keystrokes %s",
+                    bench_real_keyboard() ? "SendInput to the bench's window"
+                                          : "the stand-in's keyboard",
+                    swallowed ? "were swallowed by the module" : "reached the window"));
     return g_host.key_events_raised > before;
 }
 
@@ -720,7 +725,7 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
                     r.error = "Ctrl+E was typed but the module raised no key event";
                 }
             } else {
-                b.say(t, 0, "the simulator sends key event 0x102B0 (automatic start)");
+                b.act(t, "the simulator sends key event 0x102B0 (automatic start)");
                 host_key_event(key::auto_start);
             }
             if (o.second_start_key_at >= 0) {
@@ -738,7 +743,7 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
         if (commanded && !second_key_sent && o.second_start_key_at >= 0 &&
             t >= o.second_start_key_at) {
             second_key_sent = true;
-            b.say(t, 0, "the simulator sends key event 0x10063 (second start key)");
+            b.act(t, "the simulator sends key event 0x10063 (second start key)");
             host_key_event(key::start_key);
             b.observe(t);
         }
