@@ -71,7 +71,7 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
         }
     }
     const double y_step = tick_step(top_speed, 6);
-    top_speed = std::ceil(top_speed / y_step) * y_step;
+    top_speed = std::ceil(top_speed * 1.05 / y_step) * y_step;
     auto x = [&](double t) { return left + (right - left) * t / t_end; };
     auto y = [&](double v) {
         const double c = v < 0 ? 0 : v > top_speed ? top_speed : v;
@@ -93,8 +93,8 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
         "%d-engine start, %g callbacks per simulator second</text>\n",
         left, o.engines, o.rate);
     add(&svg,
-        "<text x=\"%.0f\" y=\"44\" fill=\"#555\">speed value at each engine's 0x3B30-family "
-        "offset (module units) against simulator time</text>\n",
+        "<text x=\"%.0f\" y=\"44\" fill=\"#555\">speed at each engine's 0x3B30-family offset; "
+        "open circle: fires, filled: runs</text>\n",
         left);
 
     // Axes and grid.
@@ -122,6 +122,15 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
         "stroke=\"#888\"/>\n",
         left, speed_top, right - left, speed_bottom - speed_top);
 
+    // The start command.
+    if (r.command_at >= 0) {
+        add(&svg,
+            "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"#444\" "
+            "stroke-dasharray=\"4 3\"/><text x=\"%.1f\" y=\"%.0f\" fill=\"#444\">%s</text>\n",
+            x(r.command_at), speed_top, x(r.command_at), energr_bottom, x(r.command_at) + 4,
+            speed_top + 14, o.command == StartCommand::ctrl_e ? "Ctrl+E" : "0x102B0");
+    }
+
     // Speeds.
     for (int n = 1; n <= o.engines; ++n) {
         add(&svg,
@@ -135,12 +144,31 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
             add(&svg, "%.1f,%.1f", x(r.samples.back().t), y(r.samples.back().speed[n]));
         }
         add(&svg, "\"/>\n");
+        const double lx = right - 80.0 * (o.engines - n + 1);
         add(&svg,
-            "<line x1=\"%.0f\" y1=\"%.0f\" x2=\"%.0f\" y2=\"%.0f\" stroke=\"%s\" "
-            "stroke-width=\"3\"/><text x=\"%.0f\" y=\"%.0f\">engine %d</text>\n",
-            right - 90, speed_top + 14 + 16.0 * (n - 1), right - 66,
-            speed_top + 14 + 16.0 * (n - 1), engine_colour[n], right - 60,
-            speed_top + 18 + 16.0 * (n - 1), n);
+            "<line x1=\"%.0f\" y1=\"40\" x2=\"%.0f\" y2=\"40\" stroke=\"%s\" "
+            "stroke-width=\"3\"/><text x=\"%.0f\" y=\"44\">engine %d</text>\n",
+            lx, lx + 20, engine_colour[n], lx + 25, n);
+        // Where it fired and where it came to run.
+        const EngineSummary& e = r.engine[n];
+        for (int k = 0; k < 2; ++k) {
+            const double at = k == 0 ? e.fired_at : e.running_at;
+            if (at < 0) {
+                continue;
+            }
+            double v = 0;
+            for (const Sample& s : r.samples) {
+                if (s.t >= at) {
+                    v = s.speed[n];
+                    break;
+                }
+            }
+            add(&svg,
+                "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"%s\" stroke=\"%s\" "
+                "stroke-width=\"1.5\"><title>engine %d %s at %.2f s</title></circle>\n",
+                x(at), y(v), k == 0 ? "white" : engine_colour[n], engine_colour[n], n,
+                k == 0 ? "fires" : "runs", at);
+        }
     }
 
     // Phases: one row per engine, one rectangle per stretch of one stage.

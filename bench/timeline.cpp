@@ -53,7 +53,8 @@ std::string scenario_summary(const ScenarioOptions& o, const ScenarioResult& r) 
         add(&out, "The bench could not run: %s\n", r.error.c_str());
         return out;
     }
-    add(&out, "Per engine (times after the start command at %s):\n", at_time(r.command_at).c_str());
+    add(&out, "Per engine (simulator time; \"after\" counts from the start command at %s):\n",
+        at_time(r.command_at).c_str());
     add(&out, "  engine  phase 1 at  fired after  running after  phase-3 end   at the end\n");
     for (int n = 1; n <= o.engines; ++n) {
         const EngineSummary& e = r.engine[n];
