@@ -17,9 +17,10 @@ namespace {
 
 constexpr uint8_t vk_control = 0x11;
 constexpr uint8_t vk_e = 0x45;
-constexpr uint16_t scaler_value = 1600; // 0x08C8: spin_ratio 400 with k 1.0
-constexpr double k_value = 1.0;         // 0x2440
-constexpr double quiet_end = 5.0;       // seconds of a module doing nothing that end a run
+constexpr uint16_t scaler_value = 1600;   // 0x08C8: spin_ratio 400 with k 1.0
+constexpr double k_value = 1.0;           // 0x2440
+constexpr double quiet_end = 5.0;         // seconds of a module doing nothing that end a run
+constexpr int phase3_running_steps = 360; // a phase 3 ends after this many steps running
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -196,9 +197,10 @@ struct Bench {
     const std::function<void(const TimelineEntry&)>& sink;
     EngineModel engine[5];
     Stage stage[5];
-    bool held[5];    // the module stopped stepping the engine before its phase 3 ended
-    bool armed_seen; // an arming key event was raised
-    bool idle_noted; // "nothing to do" said since the latest activity
+    bool held[5];         // the module stopped stepping the engine before its phase 3 ended
+    int running_steps[5]; // phase-3 steps seen with the engine running
+    bool armed_seen;      // an arming key event was raised
+    bool idle_noted;      // "nothing to do" said since the latest activity
     double last_activity;
     double energr;
     int energr_sets;
@@ -208,9 +210,9 @@ struct Bench {
 
     Bench(const ScenarioOptions& options, ScenarioResult& result,
           const std::function<void(const TimelineEntry&)>& on_entry)
-        : o(options), r(result), sink(on_entry), engine{}, stage{}, held{}, armed_seen(false),
-          idle_noted(false), last_activity(-1), energr(0), energr_sets(0), exchanges_seen(0),
-          opened_noted(false) {}
+        : o(options), r(result), sink(on_entry), engine{}, stage{}, held{}, running_steps{},
+          armed_seen(false), idle_noted(false), last_activity(-1), energr(0), energr_sets(0),
+          exchanges_seen(0), opened_noted(false) {}
 
     // What the simulator does: the repeats of key events so far are said first.
     void act(double t, const std::string& text) {
@@ -395,7 +397,10 @@ struct Bench {
         }
         if (step) {
             for (int n = 1; n <= 4; ++n) {
-                if (stage[n] == Stage::running_in && !phase23[n]) {
+                // Phase 3 ends after its running steps or once every engine runs; a phase 3
+                // that stops short of both was stopped from outside (the second start key).
+                if (stage[n] == Stage::running_in && !phase23[n] && !held[n] &&
+                    (running_steps[n] >= phase3_running_steps || all_running())) {
                     set_stage(r.engine[n].phase3_end, n, Stage::idle,
                               format(": phase 3 ended at %.2f s", r.engine[n].phase3_end));
                 }
@@ -424,8 +429,12 @@ struct Bench {
             if (phase2_read[n] && !phase2_wrote[n]) {
                 set_stage(t, n, Stage::firing); // fires, and its own speed is the higher
             } else if (phase23[n] && !phase2_read[n]) {
+                if (stage[n] != Stage::running_in) {
+                    running_steps[n] = 0;
+                }
                 set_stage(t, n, Stage::running_in);
                 r.engine[n].phase3_end = t;
+                running_steps[n] += engine[n].running;
             }
         }
 
@@ -645,7 +654,8 @@ const char* stage_name(Stage s) {
 }
 
 ScenarioResult run_scenario(const ScenarioOptions& o,
-                            const std::function<void(const TimelineEntry&)>& on_entry) {
+                            const std::function<void(const TimelineEntry&)>& on_entry,
+                            const std::function<void(const Sample&)>& on_sample) {
     ScenarioResult r;
     Bench b(o, r, on_entry);
     g_bench = &b;
@@ -752,6 +762,9 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
         host_deliver_deferred();
         b.observe(t);
         b.sample(t);
+        if (on_sample) {
+            on_sample(r.samples.back());
+        }
 
         if (r.over_at >= 0 && t >= std::max(r.over_at, tail_end) + o.tail) {
             break;

@@ -89,9 +89,11 @@ struct ScenarioResult {
     std::vector<Sample> samples;
 };
 
-// Runs the scenario. `on_entry`, when given, sees each timeline entry as it happens.
+// Runs the scenario. `on_entry`, when given, sees each timeline entry as it happens;
+// `on_sample` each sample, right after the periodic call it follows.
 ScenarioResult run_scenario(const ScenarioOptions& options,
-                            const std::function<void(const TimelineEntry&)>& on_entry = {});
+                            const std::function<void(const TimelineEntry&)>& on_entry = {},
+                            const std::function<void(const Sample&)>& on_sample = {});
 
 // The readable summary after the timeline.
 std::string scenario_summary(const ScenarioOptions& options, const ScenarioResult& result);

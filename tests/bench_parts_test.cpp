@@ -7,6 +7,7 @@
 
 #include "bench/options.h"
 #include "bench/scenario.h"
+#include "sequencer/start_state.h"
 
 namespace {
 
@@ -317,3 +318,63 @@ TEST(Chart, EmptyRunStillDrawsAxes) {
 }
 
 } // namespace
+
+// ---- The bench's view of the module -------------------------------------------------------
+
+// The phases the timeline reads off the module's interfaces agree with the module's own
+// state for the engine it works on: the same phases in the same order for every engine, each
+// change seen at most a few calls late (the bench sees a change in what the next step does).
+TEST(BenchView, PhasesReadOffTheInterfacesMatchTheModule) {
+    struct Change {
+        int phase;
+        double t;
+    };
+    struct Case {
+        const char* name;
+        void (*set)(ScenarioOptions*);
+    };
+    const Case cases[] = {
+        {"four engines", [](ScenarioOptions*) {}},
+        {"rate 18", [](ScenarioOptions* o) { o->rate = 18; }},
+        {"rate 60, late firing",
+         [](ScenarioOptions* o) {
+             o->rate = 60;
+             o->engine[4].firing_speed = 450; // fires in phase 2
+         }},
+        {"never fires",
+         [](ScenarioOptions* o) {
+             o->engine[4].never_fires = true;
+             o->time_limit = 60;
+         }},
+        {"second start key", [](ScenarioOptions* o) { o->second_start_key_at = 20; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScenarioOptions o;
+        o.command = StartCommand::key_event;
+        c.set(&o);
+        std::vector<Change> seen[5], inside[5];
+        auto note = [](std::vector<Change>* list, int phase, double t) {
+            if (list->empty() ? phase != 0 : list->back().phase != phase) {
+                list->push_back(Change{phase, t});
+            }
+        };
+        const ScenarioResult r = run_scenario(o, {}, [&](const Sample& s) {
+            for (int n = 1; n <= 4; ++n) {
+                note(&seen[n], stage_phase(s.stage[n]), s.t);
+                // Queued engines wait in phase 1 unseen: only the chosen one shows.
+                note(&inside[n], n == g_start.current_engine ? g_start.phase[n] : 0, s.t);
+            }
+        });
+        ASSERT_TRUE(r.ok) << r.error;
+        for (int n = 1; n <= 4; ++n) {
+            ASSERT_EQ(seen[n].size(), inside[n].size()) << "engine " << n;
+            for (size_t i = 0; i < seen[n].size(); ++i) {
+                EXPECT_EQ(seen[n][i].phase, inside[n][i].phase) << "engine " << n;
+                EXPECT_GE(seen[n][i].t, inside[n][i].t) << "engine " << n;
+                EXPECT_LE(seen[n][i].t - inside[n][i].t, 3.0 / o.rate + 1e-9)
+                    << "engine " << n << " phase " << seen[n][i].phase;
+            }
+        }
+    }
+}
