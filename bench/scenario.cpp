@@ -730,7 +730,14 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
             commanded = true;
             r.command_at = t;
             if (o.command == StartCommand::ctrl_e) {
-                if (!type_ctrl_e(b, t, &probe)) {
+                // Another program's window may hold the focus for a moment: take it back and
+                // type again, as a pilot would, while the module has seen nothing.
+                bool armed = type_ctrl_e(b, t, &probe);
+                for (int again = 0; again < 2 && !armed; ++again) {
+                    bench_keyboard_close();
+                    armed = bench_keyboard_open(&probe) && type_ctrl_e(b, t, &probe);
+                }
+                if (!armed) {
                     r.ok = false;
                     r.error = "Ctrl+E was typed but the module raised no key event";
                 }
