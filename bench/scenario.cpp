@@ -517,6 +517,9 @@ struct Bench {
         for (int n = 1; n <= o.engines; ++n) {
             const EngineChange c = engine_advance(&engine[n], t, dt);
             EngineSummary& e = r.engine[n];
+            if (c.fired || c.stopped) {
+                close_runs(n); // its key events so far come first
+            }
             if (c.stopped) {
                 say(t, n,
                     format("stops: running variable 0x%02X 0.0, 0x%04X reads 0",
