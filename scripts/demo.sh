@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds the real .gau and shows what it is. (The bench start comes with the bench.)
+# The main job: a simulated four-engine aircraft on the bench, started by Ctrl+E typed as real
+# keyboard input, through the real engine_start.gau loaded under wine. Prints the timeline and
+# a summary, and writes the chart to out/chart.svg. Extra arguments go to the bench
+# (scripts/demo.sh --help lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-engine-start}" WINEDEBUG=-all
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target engine_start >/dev/null
-i686-w64-mingw32-objdump -p build/win32/bin/engine_start.gau | grep -E 'file format|DLL Name|\] (ImportTable|Linkage)'
+cmake --build --preset win32 --target engine_start engine_bench >/dev/null
+mkdir -p out
+# Wine writes CR LF; a dying X connection at the end is the display going away, not news.
+scripts/with-display.sh cmake/wine-run.sh build/win32/bin/engine_bench.exe \
+    --chart out/chart.svg "$@" 2>&1 | tr -d '\r' | sed '/^X connection to .* broken/d'
+if [[ -f out/chart.svg ]]; then
+    echo "Open $(pwd)/out/chart.svg in a browser to see the chart."
+fi

@@ -1,0 +1,187 @@
+#include "bench/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr int exit_usage = 2;
+
+// A per-engine setting: "V" for every engine, "N=V" for engine N. Later ones win.
+bool per_engine(const std::vector<std::string>& specs, const char* name, double low, double high,
+                int engines, ScenarioOptions* o, double EngineParams::*field, std::string* error) {
+    for (const std::string& spec : specs) {
+        int first = 1;
+        int last = 4;
+        std::string value = spec;
+        const size_t eq = spec.find('=');
+        if (eq != std::string::npos) {
+            const std::string engine = spec.substr(0, eq);
+            char* end = nullptr;
+            const long n = std::strtol(engine.c_str(), &end, 10);
+            if (engine.empty() || *end != 0 || n < 1 || n > engines) {
+                *error = std::string("--") + name + " " + spec + ": the engine must be 1 to " +
+                         std::to_string(engines);
+                return false;
+            }
+            first = last = static_cast<int>(n);
+            value = spec.substr(eq + 1);
+        }
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != 0 || !std::isfinite(v) || v < low || v > high) {
+            std::ostringstream s;
+            s << "--" << name << " " << spec << ": the value must be a number from " << low
+              << " to " << high << " (N=VALUE for engine N alone)";
+            *error = s.str();
+            return false;
+        }
+        for (int n = first; n <= last; ++n) {
+            o->engine[n].*field = v;
+        }
+    }
+    return true;
+}
+
+bool engine_list(const std::vector<int>& list, const char* name, int engines, std::string* error) {
+    for (int n : list) {
+        if (n < 1 || n > engines) {
+            *error = std::string("--") + name + ": engine " + std::to_string(n) +
+                     " is not one of the aircraft's engines 1 to " + std::to_string(engines);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int parse_options(int argc, const char* const* argv, BenchOptions* out, std::string* message) {
+    BenchOptions b;
+    ScenarioOptions& o = b.scenario;
+    CLI::App app{"engine_bench: a simulated aircraft around the engine_start module. It plays "
+                 "the simulator and FSUIPC, models each piston engine, starts them through the "
+                 "module and shows what happens.",
+                 "engine_bench"};
+    app.option_defaults()->always_capture_default();
+
+    std::vector<int> running, never_fires;
+    std::vector<std::string> stops;
+    std::vector<std::string> firing_speed, firing_delay, idle, run_up, rise_time;
+    std::string command = "ctrl-e";
+    std::string fsuipc = "present";
+
+    app.add_option("-n,--engines", o.engines, "engine count of the aircraft")
+        ->check(CLI::Range(1, 4));
+    app.add_option("--running", running, "engines running before the start, e.g. 1,2")
+        ->delimiter(',');
+    app.add_option("-c,--command", command,
+                   "start command: ctrl-e (typed on the keyboard) or event (key event 0x102B0)")
+        ->check(CLI::IsMember({"ctrl-e", "ctrl+e", "event", "0x102b0", "0x102B0"}));
+    app.add_option("-r,--rate", o.rate, "periodic callbacks per simulator second")
+        ->check(CLI::Range(1.0, 1000.0));
+    app.add_option("-t,--time-limit", o.time_limit, "simulator seconds to run at most")
+        ->check(CLI::Range(1.0, 3600.0));
+    app.add_option("--start-at", o.start_at, "simulator time of the start command")
+        ->check(CLI::Range(0.1, 600.0));
+    app.add_option("--arm-check", o.arm_check, "value of simulator variable 0x16C")
+        ->check(CLI::Range(-1e6, 1e6));
+    app.add_option("--fsuipc", fsuipc, "FSUIPC: present, absent, refusing or old")
+        ->check(CLI::IsMember({"present", "absent", "refusing", "old"}));
+    app.add_option("--never-fires", never_fires, "engines that never fire, e.g. 3")->delimiter(',');
+    app.add_option("--stops-at", stops,
+                   "an engine that stops running later: ENGINE@SECONDS, e.g. 3@40");
+    app.add_option("--second-start-key", o.second_start_key_at,
+                   "simulator time of the second start key 0x10063 (the first goes with the "
+                   "start command)")
+        ->check(CLI::Range(0.0, 3600.0));
+    app.add_option("--firing-speed", firing_speed,
+                   "written speed an engine needs to fire, VALUE or ENGINE=VALUE (default 60)");
+    app.add_option("--firing-delay", firing_delay,
+                   "seconds above the firing speed before it fires (default 0.5)");
+    app.add_option("--idle", idle, "speed an engine settles at once fired (default 600)");
+    app.add_option("--run-up", run_up, "seconds from firing until it runs (default 2)");
+    app.add_option("--rise-time", rise_time,
+                   "time constant of a fired engine's speed toward idle (default 0.5)");
+    app.add_option("--chart", b.chart, "the SVG chart's path; empty for none");
+    app.add_option("--module", o.module_path, "the .gau to load (win32; default: beside us)");
+    app.add_flag("-q,--quiet", b.quiet, "print the summary only");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        *message = app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        *message = std::string("engine_bench: ") + e.what() + "\nRun with --help for usage.";
+        return exit_usage;
+    }
+
+    std::string error;
+    // CLI11's ranges let a NaN through; a NaN rate or time would never end the run.
+    for (double v : {o.rate, o.time_limit, o.start_at, o.arm_check, o.second_start_key_at}) {
+        if (!std::isfinite(v)) {
+            *message = "engine_bench: every number must be finite\nRun with --help for usage.";
+            return exit_usage;
+        }
+    }
+    o.command =
+        command == "ctrl-e" || command == "ctrl+e" ? StartCommand::ctrl_e : StartCommand::key_event;
+    o.fsuipc = fsuipc == "absent"     ? FsuipcMode::absent
+               : fsuipc == "refusing" ? FsuipcMode::refusing
+               : fsuipc == "old"      ? FsuipcMode::too_old
+                                      : FsuipcMode::present;
+    const int engines = o.engines;
+    bool ok = engine_list(running, "running", engines, &error) &&
+              engine_list(never_fires, "never-fires", engines, &error) &&
+              per_engine(firing_speed, "firing-speed", 0, 1e5, engines, &o,
+                         &EngineParams::firing_speed, &error) &&
+              per_engine(firing_delay, "firing-delay", 0, 600, engines, &o,
+                         &EngineParams::firing_delay, &error) &&
+              per_engine(idle, "idle", 1, 1e5, engines, &o, &EngineParams::idle, &error) &&
+              per_engine(run_up, "run-up", 0, 600, engines, &o, &EngineParams::run_up, &error) &&
+              per_engine(rise_time, "rise-time", 0.01, 600, engines, &o, &EngineParams::rise_time,
+                         &error);
+    for (size_t i = 0; ok && i < stops.size(); ++i) {
+        const std::string& s = stops[i];
+        const size_t at = s.find('@');
+        char* end = nullptr;
+        const long n = at == std::string::npos ? 0 : std::strtol(s.c_str(), &end, 10);
+        const bool engine_ok =
+            at != std::string::npos && end == s.c_str() + at && n >= 1 && n <= engines;
+        const std::string when = at == std::string::npos ? "" : s.substr(at + 1);
+        const double t = std::strtod(when.c_str(), &end);
+        if (!engine_ok || when.empty() || *end != 0 || !std::isfinite(t) || t < 0 || t > 3600) {
+            error = "--stops-at " + s + ": give ENGINE@SECONDS, the engine 1 to " +
+                    std::to_string(engines) + " and the time 0 to 3600";
+            ok = false;
+            break;
+        }
+        o.engine[n].stops_at = t;
+    }
+    if (ok && o.start_at >= o.time_limit) {
+        error = "--start-at must come before the time limit";
+        ok = false;
+    }
+    if (ok && o.second_start_key_at >= 0 && o.second_start_key_at < o.start_at) {
+        error = "--second-start-key must not come before the start command (--start-at)";
+        ok = false;
+    }
+    if (!ok) {
+        *message = "engine_bench: " + error + "\nRun with --help for usage.";
+        return exit_usage;
+    }
+    for (int n : running) {
+        o.engine[n].running_at_start = true;
+    }
+    for (int n : never_fires) {
+        o.engine[n].never_fires = true;
+    }
+    *out = b;
+    return -1;
+}
