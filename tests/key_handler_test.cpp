@@ -129,6 +129,10 @@ TEST_F(KeyHandler, SequencesRaiseTheSameEventsWhateverTheHostDoesWithThem) {
          {0, 1.0, nan_value, 0.0, 0.0},
          {ev::open, ev::select(2), ev::confirm},
          {}},
+        {"-1.0 counts as running",
+         {0, 1.0, -1.0, 0.0, 0.0},
+         {ev::open, ev::select(2), ev::confirm},
+         {}},
         {"-0.0 counts as not running",
          {0, 1.0, -0.0, 0.0, 0.0},
          {ev::open, ev::select(2), ev::confirm},
@@ -289,15 +293,57 @@ TEST_F(KeyHandler, SecondStartKeyStopsAStartUnderWay) {
         EXPECT_EQ(raised(), std::vector<uint32_t>{});
         EXPECT_EQ(energr->value, 1.0); // left where the stopped start put it
 
-        // A third start key repeats nothing; a new automatic start begins engine 3 again.
-        key(ev::start);
-        tick();
-        EXPECT_EQ(g_peer.exchanges, exchanges);
+        // A new automatic start begins engine 3 again, and a third start key leaves it going.
         key(ev::auto_start);
         tick();
         ASSERT_GT(speed_writes(), 0);
+        key(ev::start);
+        peer_clear_log();
+        tick();
+        EXPECT_GT(speed_writes(), 0) << "a third start key stopped the start";
         EXPECT_LT(last_write(0x39B0), spin_before);
     }
+}
+
+// ---- The automatic start event ----------------------------------------------------------------
+
+// 0x102B0 refreshes the arming check (token 0x16C) and raises 0x102C1 only below 1.0, always
+// before 0x101A4.
+TEST_F(KeyHandler, AutomaticStartRaisesItsEventsByTheArmingCheck) {
+    const struct {
+        double arm_check;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {0.0, {ev::arm_check_low, ev::arming}},
+        {0.999, {ev::arm_check_low, ev::arming}},
+        {-1.0, {ev::arm_check_low, ev::arming}},
+        {1.0, {ev::arming}},
+        {2.0, {ev::arming}},
+        {nan_value, {ev::arming}},
+    };
+    start(4.0, {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arm_check);
+        host_set(tok::arm_check, c.arm_check); // no step in between: the arming refreshes it
+        host_clear_log();
+        key(ev::auto_start);
+        EXPECT_EQ(raised(), c.expected);
+    }
+}
+
+// Arming again while a start is under way takes back an engine that runs by now: the
+// sequencer moves on to the next engine that does not run.
+TEST_F(KeyHandler, ArmingAgainDropsAnEngineThatRunsByNow) {
+    start(4.0, {0, 0.0, 1.0, 0.0, 1.0}); // engines 1 and 3 do not run
+    key(ev::auto_start);
+    tick();
+    EXPECT_FALSE(std::isnan(last_write(0x39B0))) << "engine 3 is not started first";
+    set_running({0, 0.0, 1.0, 1.0, 1.0}); // engine 3 runs by itself
+    key(ev::auto_start);
+    peer_clear_log();
+    tick();
+    EXPECT_TRUE(std::isnan(last_write(0x39B0))) << "engine 3 still worked on";
+    EXPECT_FALSE(std::isnan(last_write(0x3B30))) << "engine 1 not started";
 }
 
 // ---- What every call does ---------------------------------------------------------------------

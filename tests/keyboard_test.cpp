@@ -87,6 +87,7 @@ TEST_F(Keyboard, CtrlEArmsAndIsSwallowed) {
     const uint8_t E = vk_e;
     const KeyCase cases[] = {
         {"Ctrl+E: down, repeat and up all arm", {down(L), down(E), down(E), up(E), up(L)}, 3, 0, 0},
+        {"generic Ctrl code + E", {down(vk_control), down(E), up(E), up(vk_control)}, 2, 0, 0},
         {"right Ctrl+E", {down(R), down(E), up(E), up(R)}, 2, 0, 0},
         {"E alone passes", {down(E), up(E)}, 0, 1, 1},
         {"Ctrl released before E: the E key-up passes", {down(L), down(E), up(L), up(E)}, 1, 0, 1},
