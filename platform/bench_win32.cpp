@@ -18,6 +18,22 @@ struct PeerWindow {
 KeyboardProbe* g_probe;
 HWND g_key_window;
 
+// Every program of the bench runs on a desktop of its own, made before the program's first
+// window or hook. Under one wineserver the test programs that ctest runs side by side would
+// otherwise share one desktop: the module of one program would find another program's
+// "UIPCMAIN" window and send it a block that lives in another address space, and keystrokes
+// typed by one program would reach another program's focused window.
+struct OwnDesktop {
+    OwnDesktop() {
+        char name[32];
+        std::snprintf(name, sizeof name, "engine-start-%lu", GetCurrentProcessId());
+        HDESK desktop = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        if (desktop != nullptr) {
+            SetThreadDesktop(desktop);
+        }
+    }
+} own_desktop;
+
 LRESULT CALLBACK peer_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* w = reinterpret_cast<PeerWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (w != nullptr && msg >= WM_USER) {
