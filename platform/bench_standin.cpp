@@ -8,7 +8,8 @@
 
 namespace {
 KeyboardProbe* g_probe;
-}
+bool g_held[256]; // keys down as the bench typed them
+} // namespace
 
 bool bench_load_module(LoadedModule* out, const char*, char*, int) {
     // A fresh load: the module's records at their load values and a fresh process's Windows.
@@ -44,6 +45,9 @@ void bench_destroy_peer_window(void* window) {
 bool bench_keyboard_open(KeyboardProbe* probe) {
     *probe = KeyboardProbe{};
     g_probe = probe;
+    for (bool& h : g_held) {
+        h = false;
+    }
     return true;
 }
 
@@ -52,8 +56,16 @@ void bench_keyboard_close() {
 }
 
 void bench_key(uint8_t vk, bool down) {
-    // The flags word as Windows builds it: repeat count 1, bit 30 previous state, bit 31 up.
-    const uint32_t flags = down ? 0x00000001u : 0xC0000001u;
+    // The flags word as Windows builds it: repeat count 1, bit 30 the key's previous state
+    // (set for an auto-repeat and for every key-up), bit 31 set while the key goes up.
+    uint32_t flags = 0x00000001u;
+    if (g_held[vk]) {
+        flags |= 0x40000000u;
+    }
+    if (!down) {
+        flags |= 0xC0000000u;
+    }
+    g_held[vk] = down;
     const intptr_t r = standin_keystroke(0, vk, static_cast<intptr_t>(flags));
     if (r == 0 && g_probe != nullptr) {
         ++(down ? g_probe->delivered_downs : g_probe->delivered_ups)[vk];

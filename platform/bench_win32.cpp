@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "bench/bench_platform.h"
 
@@ -16,6 +17,22 @@ struct PeerWindow {
 
 KeyboardProbe* g_probe;
 HWND g_key_window;
+
+// Every program of the bench runs on a desktop of its own, made before the program's first
+// window or hook. Under one wineserver the test programs that ctest runs side by side would
+// otherwise share one desktop: the module of one program would find another program's
+// "UIPCMAIN" window and send it a block that lives in another address space, and keystrokes
+// typed by one program would reach another program's focused window.
+struct OwnDesktop {
+    OwnDesktop() {
+        char name[32];
+        std::snprintf(name, sizeof name, "engine-start-%lu", GetCurrentProcessId());
+        HDESK desktop = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        if (desktop != nullptr) {
+            SetThreadDesktop(desktop);
+        }
+    }
+} own_desktop;
 
 LRESULT CALLBACK peer_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* w = reinterpret_cast<PeerWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
@@ -34,6 +51,11 @@ LRESULT CALLBACK key_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+bool has_keyboard() {
+    return g_key_window != nullptr && GetForegroundWindow() == g_key_window &&
+           GetFocus() == g_key_window;
 }
 
 void module_directory_path(const char* name, char* out, DWORD size) {
@@ -121,37 +143,49 @@ void bench_destroy_peer_window(void* window) {
 }
 
 bool bench_keyboard_open(KeyboardProbe* probe) {
-    *probe = KeyboardProbe{};
-    g_probe = probe;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = key_wndproc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "EngineStartBenchKeys";
-    RegisterClassA(&wc);
-    g_key_window =
-        CreateWindowExA(0, wc.lpszClassName, "engine_start bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                        10, 10, 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
-    if (g_key_window == nullptr) {
-        return false;
+    // One window for the whole program, made on the first open and kept: under wine without a
+    // window manager, hiding or destroying a top-level window waits two seconds for a state
+    // change that never comes, so closing only lets go of the probe.
+    g_probe = nullptr;
+    if (g_key_window == nullptr || !IsWindow(g_key_window)) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = key_wndproc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "EngineStartBenchKeys";
+        RegisterClassA(&wc);
+        g_key_window = CreateWindowExA(0, wc.lpszClassName, "engine_start bench",
+                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                                       nullptr, wc.hInstance, nullptr);
+        if (g_key_window == nullptr) {
+            return false;
+        }
     }
+    // Keystrokes typed with SendInput go to the focus window of the foreground thread: make it
+    // ours, and wait until Windows says so.
     ShowWindow(g_key_window, SW_SHOW);
-    SetForegroundWindow(g_key_window);
-    SetFocus(g_key_window);
-    for (int i = 0; i < 50 && GetFocus() != g_key_window; ++i) {
-        bench_pump();
-        Sleep(10);
+    for (int i = 0; i < 100 && !has_keyboard(); ++i) {
         SetForegroundWindow(g_key_window);
         SetFocus(g_key_window);
+        bench_pump();
+        if (!has_keyboard()) {
+            Sleep(10);
+        }
+    }
+    // No key held over from an earlier user of the keyboard: Ctrl first, so that releasing E
+    // cannot look like Ctrl+E.
+    for (int vk : {VK_LCONTROL, VK_RCONTROL, VK_CONTROL, int{'E'}}) {
+        if (GetAsyncKeyState(vk) & 0x8000) {
+            bench_key(static_cast<uint8_t>(vk == VK_CONTROL ? VK_LCONTROL : vk), false);
+        }
     }
     bench_pump();
-    return GetFocus() == g_key_window;
+    *probe = KeyboardProbe{};
+    g_probe = probe;
+    return has_keyboard();
 }
 
 void bench_keyboard_close() {
-    if (g_key_window != nullptr) {
-        DestroyWindow(g_key_window);
-        g_key_window = nullptr;
-    }
+    bench_pump();
     g_probe = nullptr;
 }
 
@@ -159,8 +193,11 @@ void bench_key(uint8_t vk, bool down) {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
     in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    if (vk == VK_RCONTROL) {
+        in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY; // the right Ctrl key is an extended key
+    }
     SendInput(1, &in, sizeof in);
     bench_pump();
 }
