@@ -306,6 +306,37 @@ TEST_F(Link, PeerChecks) {
     }
 }
 
+struct OpenReplyCase {
+    const char* what;
+    bool refuse;
+    PeerCorruption corruption; // of the first record, the read of 0x3304
+    uint32_t code;
+};
+
+TEST_F(Link, OpenClosesWhenItsExchangeFails) {
+    const OpenReplyCase cases[] = {
+        {"refused", true, PeerCorruption::none, LINK_REFUSED},
+        // Nothing delivered: 0x3304 and 0x3308 keep the 0 that open gave them.
+        {"bad type", false, PeerCorruption::bad_type, LINK_BAD_PEER},
+        {"moved destination", false, PeerCorruption::destination, LINK_BAD_PEER},
+    };
+    for (const OpenReplyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_link.peer_version = g_link.sim_code = 0x12345678;
+        g_peer.refuse = c.refuse;
+        g_peer.corruption = c.corruption;
+        EXPECT_EQ(open_link(block.data(), block.size), c.code);
+        EXPECT_EQ(g_link.block_start, nullptr);
+        EXPECT_EQ(g_link.peer_version, 0u);
+        EXPECT_EQ(g_link.sim_code, 0u);
+        g_peer.refuse = false;
+        g_peer.corruption = PeerCorruption::none;
+        uint32_t value = 0;
+        EXPECT_EQ(read_into(0x3304, 4, &value), LINK_NOT_OPEN);
+    }
+    EXPECT_EQ(open_link(block.data(), block.size), LINK_OK);
+}
+
 // ---- Result codes -----------------------------------------------------------------------------
 
 TEST_F(Link, ClosedLinkAnswersNotOpenBeforeAnyOtherCheck) {
