@@ -24,6 +24,9 @@ void bench_unload_module(LoadedModule* module);
 
 // The address range of the module's code: every request block's header must point into it.
 void bench_module_code_range(const LoadedModule* module, uintptr_t* begin, uintptr_t* end);
+// The address range of the running program's own code: for programs that link the module's
+// objects in (the client's tests), whose blocks' headers point there.
+void bench_program_code_range(uintptr_t* begin, uintptr_t* end);
 
 // The add-on's window. `proc` answers each message as the window's procedure would.
 using PeerWindowProc = intptr_t (*)(void* context, uint32_t message, uintptr_t wparam,

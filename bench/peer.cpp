@@ -232,23 +232,24 @@ void peer_put_double(uint32_t offset, double value) {
     peer_put(offset, &value, 8);
 }
 
+// Compared so that an offset near 2^32 cannot wrap past the check.
 uint16_t peer_get16(uint32_t offset) {
     uint16_t v = 0;
-    if (offset + 2 <= peer_memory_size) {
+    if (offset <= peer_memory_size - 2) {
         std::memcpy(&v, g_peer.memory + offset, 2);
     }
     return v;
 }
 uint32_t peer_get32(uint32_t offset) {
     uint32_t v = 0;
-    if (offset + 4 <= peer_memory_size) {
+    if (offset <= peer_memory_size - 4) {
         std::memcpy(&v, g_peer.memory + offset, 4);
     }
     return v;
 }
 double peer_get_double(uint32_t offset) {
     double v = 0;
-    if (offset + 8 <= peer_memory_size) {
+    if (offset <= peer_memory_size - 8) {
         std::memcpy(&v, g_peer.memory + offset, 8);
     }
     return v;

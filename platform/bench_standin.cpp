@@ -30,6 +30,10 @@ extern "C" char __executable_start[];
 extern "C" char etext[];
 
 void bench_module_code_range(const LoadedModule*, uintptr_t* begin, uintptr_t* end) {
+    bench_program_code_range(begin, end);
+}
+
+void bench_program_code_range(uintptr_t* begin, uintptr_t* end) {
     *begin = reinterpret_cast<uintptr_t>(__executable_start);
     *end = reinterpret_cast<uintptr_t>(etext);
 }

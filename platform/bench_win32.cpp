@@ -67,6 +67,24 @@ void module_directory_path(const char* name, char* out, DWORD size) {
     std::strncat(out, name, size - n - 1);
 }
 
+// The first code section of the image loaded at `base`; 0..0 when there is none.
+void code_section(const uint8_t* base, uintptr_t* begin, uintptr_t* end) {
+    *begin = *end = 0;
+    if (base == nullptr) {
+        return;
+    }
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    auto* section = IMAGE_FIRST_SECTION(nt);
+    for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (section->Characteristics & IMAGE_SCN_CNT_CODE) {
+            *begin = reinterpret_cast<uintptr_t>(base + section->VirtualAddress);
+            *end = *begin + section->Misc.VirtualSize;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool bench_load_module(LoadedModule* out, const char* path, char* error, int error_size) {
@@ -101,21 +119,11 @@ void bench_unload_module(LoadedModule* module) {
 }
 
 void bench_module_code_range(const LoadedModule* module, uintptr_t* begin, uintptr_t* end) {
-    *begin = *end = 0;
-    auto* base = static_cast<const uint8_t*>(module->library);
-    if (base == nullptr) {
-        return;
-    }
-    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    auto* section = IMAGE_FIRST_SECTION(nt);
-    for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-        if (section->Characteristics & IMAGE_SCN_CNT_CODE) {
-            *begin = reinterpret_cast<uintptr_t>(base + section->VirtualAddress);
-            *end = *begin + section->Misc.VirtualSize;
-            return;
-        }
-    }
+    code_section(static_cast<const uint8_t*>(module->library), begin, end);
+}
+
+void bench_program_code_range(uintptr_t* begin, uintptr_t* end) {
+    code_section(reinterpret_cast<const uint8_t*>(GetModuleHandleA(nullptr)), begin, end);
 }
 
 void* bench_create_peer_window(const char* class_name, PeerWindowProc proc, void* context) {

@@ -17,4 +17,7 @@ scripts/with-display.sh bash -c '
     ctest --preset native
     ctest --preset win32
 ' || status=$?
+
+# A short fuzzing round of every fuzz target on top (scripts/fuzz.sh 3600 for a long one).
+scripts/fuzz.sh 15 || status=$?
 exit $status
