@@ -18,6 +18,11 @@ if(NOT ZIP)
     message(FATAL_ERROR "release: no zip program (scripts/setup.sh installs it)")
 endif()
 
+# The bench runs in the scratch folder: every path made absolute first.
+foreach(var SOURCE_DIR GAU BENCH STAGE_DIR OUT_DIR)
+    file(REAL_PATH ${${var}} ${var})
+endforeach()
+
 set(name engine_start-${PROJECT_VERSION})
 set(stage ${STAGE_DIR}/${name})
 file(REMOVE_RECURSE ${stage})
