@@ -165,10 +165,13 @@ TEST_F(Contract, VersionResource) {
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
     ASSERT_GE(len, sizeof(VS_FIXEDFILEINFO));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00020000u); // 2.0
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);          // .0.0
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00020000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    // major.minor in the high word pair, patch.0 in the low one
+    constexpr DWORD version_ms = (ES_VERSION_MAJOR << 16) | ES_VERSION_MINOR;
+    constexpr DWORD version_ls = ES_VERSION_PATCH << 16;
+    EXPECT_EQ(fixed->dwFileVersionMS, version_ms);
+    EXPECT_EQ(fixed->dwFileVersionLS, version_ls);
+    EXPECT_EQ(fixed->dwProductVersionMS, version_ms);
+    EXPECT_EQ(fixed->dwProductVersionLS, version_ls);
     EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
     EXPECT_EQ(fixed->dwFileFlags, 0u);
     EXPECT_EQ(fixed->dwFileOS, 0x10004u);
@@ -178,7 +181,7 @@ TEST_F(Contract, VersionResource) {
     char* text = nullptr;
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904b0\\FileVersion",
                                reinterpret_cast<void**>(&text), &len));
-    EXPECT_STREQ(text, "2.0.0");
+    EXPECT_STREQ(text, ES_VERSION);
     for (const char* key : {"CompanyName", "FileDescription", "OriginalFilename", "LegalCopyright",
                             "LegalTrademarks"}) {
         SCOPED_TRACE(key);

@@ -1,0 +1,78 @@
+# Writes the release archive engine_start-<version>.zip and, beside it, its checksum file
+# engine_start-<version>.zip.sha256. The archive holds the .gau, INSTALL.txt, the chart of a
+# default bench start (drawn by running the bench on the default aircraft) and SHA256SUMS.
+# The same inputs give the same bytes: fixed file times and modes, a fixed order, no extra
+# attributes.
+#
+# cmake -DPROJECT_VERSION=<x.y.z> -DSOURCE_DIR=<source> -DGAU=<engine_start.gau>
+#       -DBENCH=<engine_bench> [-DEMULATOR=<runner>] -DZIP=<zip> -DSTAGE_DIR=<scratch folder>
+#       -DOUT_DIR=<folder for the archive> -P release.cmake
+cmake_policy(VERSION 3.25)
+
+foreach(var PROJECT_VERSION SOURCE_DIR GAU BENCH STAGE_DIR OUT_DIR)
+    if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+        message(FATAL_ERROR "release: ${var} not given")
+    endif()
+endforeach()
+if(NOT ZIP)
+    message(FATAL_ERROR "release: no zip program (scripts/setup.sh installs it)")
+endif()
+
+# The bench runs in the scratch folder: every path made absolute first.
+foreach(var SOURCE_DIR GAU BENCH STAGE_DIR OUT_DIR)
+    file(REAL_PATH ${${var}} ${var})
+endforeach()
+
+set(name engine_start-${PROJECT_VERSION})
+set(stage ${STAGE_DIR}/${name})
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage} ${OUT_DIR})
+
+file(COPY_FILE ${GAU} ${stage}/engine_start.gau)
+# The guide is for Windows users: CR LF.
+configure_file(${SOURCE_DIR}/resources/INSTALL.txt.in ${stage}/INSTALL.txt @ONLY
+               NEWLINE_STYLE CRLF)
+
+# The chart: the bench's default four-engine start, Ctrl+E typed on the keyboard.
+execute_process(COMMAND ${EMULATOR} ${BENCH} --quiet --chart chart.svg
+                WORKING_DIRECTORY ${stage}
+                OUTPUT_VARIABLE bench_out ERROR_VARIABLE bench_err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${stage}/chart.svg)
+    message(FATAL_ERROR "release: the bench drew no chart (exit ${rc})\n${bench_out}${bench_err}")
+endif()
+if(NOT bench_out MATCHES "came to run in the order: 3, 4, 2, 1")
+    message(FATAL_ERROR "release: the default bench start did not end as it should\n${bench_out}")
+endif()
+
+# Checksums of the files inside, in sha256sum's format ("<hex>  <name>"), sorted by name.
+set(inside INSTALL.txt chart.svg engine_start.gau)
+set(sums "")
+foreach(f ${inside})
+    file(SHA256 ${stage}/${f} hash)
+    string(APPEND sums "${hash}  ${f}\n")
+endforeach()
+file(WRITE ${stage}/SHA256SUMS "${sums}")
+list(APPEND inside SHA256SUMS)
+list(SORT inside)
+
+# Same bytes from every build: one time for every file (the zip format's earliest, read in
+# UTC), read and write for everyone to read, no uid/gid or extended times (-X), no folders.
+list(TRANSFORM inside PREPEND ${stage}/ OUTPUT_VARIABLE paths)
+file(CHMOD ${paths} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+set(ENV{TZ} UTC)
+execute_process(COMMAND touch -d @315532800 ${paths} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "release: cannot set the file times")
+endif()
+
+set(archive ${OUT_DIR}/${name}.zip)
+file(REMOVE ${archive} ${archive}.sha256)
+execute_process(COMMAND ${ZIP} -q -X -D -9 ${archive} ${inside}
+                WORKING_DIRECTORY ${stage} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "release: zip failed (exit ${rc})")
+endif()
+file(SHA256 ${archive} hash)
+file(WRITE ${archive}.sha256 "${hash}  ${name}.zip\n")
+message(STATUS "release: ${archive}")
+message(STATUS "release: ${archive}.sha256")
