@@ -304,7 +304,9 @@ void expect_unwired() {
 TEST_P(Faults, ModuleKeepsItsInvariants) {
     const FaultMode& mode = GetParam();
     KeyboardProbe probe;
-    const bool keyboard = bench_keyboard_open(&probe);
+    if (mode.at_tick == ctrl_e_storm) {
+        ASSERT_TRUE(bench_keyboard_open(&probe)) << "no keyboard focus for the bench's window";
+    }
     mode.setup();
     rig_init();
     for (int tick = 0; tick < ticks; ++tick) {
@@ -329,7 +331,6 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
         }
         EXPECT_GT(g_watch.blocks, 1000u);
     }
-    (void)keyboard;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Faults, ::testing::ValuesIn(fault_modes),
