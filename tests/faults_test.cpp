@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "bench/fixture.h"
@@ -271,6 +272,30 @@ const FaultMode fault_modes[] = {
     {"deferred_delivery", deferred_delivery, deliver_deferred, steady_time},
 };
 
+// The modes after which a whole start must still come.
+bool must_complete(const char* name) {
+    static const char* const names[] = {"none",
+                                        "peer_refuses_once_at_open",
+                                        "peer_refuses_once_mid_start",
+                                        "reply_bad_type",
+                                        "reply_past_end_size",
+                                        "reply_destination",
+                                        "reply_terminator",
+                                        "reply_garbage",
+                                        "time_infinite",
+                                        "time_going_back",
+                                        "two_running_before_start",
+                                        "peer_values_nan_and_zero",
+                                        "nested_delivery",
+                                        "deferred_delivery"};
+    for (const char* n : names) {
+        if (std::strcmp(n, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void PrintTo(const FaultMode& mode, std::ostream* os) {
     *os << mode.name;
 }
@@ -324,12 +349,15 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
     EXPECT_LE(g_host.max_nesting, 1) << "a raised event led to another nested one";
     rig_deinit();
     expect_unwired();
-    if (mode.setup == nothing && mode.at_tick == no_tick && mode.time == steady_time) {
-        // The fault-free run must be a whole start, or the other modes test little.
+    if (must_complete(mode.name)) {
+        // A fault the module rides out: the whole start still comes, and EnergR goes back to 0.
         for (int n = 1; n <= 4; ++n) {
             EXPECT_EQ(host_get(token::engine_running[n]), 1.0) << "engine " << n;
         }
-        EXPECT_GT(g_watch.blocks, 1000u);
+        const NamedVar* energr = host_named("EnergR");
+        ASSERT_NE(energr, nullptr);
+        EXPECT_GE(energr->sets, 2);
+        EXPECT_EQ(energr->value, 0.0);
     }
 }
 
