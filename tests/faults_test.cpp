@@ -181,10 +181,6 @@ void nested_delivery() {
     g_host.delivery = Delivery::nested;
 }
 
-void nested_with_random_keys() {
-    g_host.delivery = Delivery::nested;
-}
-
 void deferred_delivery() {
     g_host.delivery = Delivery::deferred;
 }
@@ -267,7 +263,7 @@ const FaultMode fault_modes[] = {
     {"random_key_events", nothing, random_key_events, steady_time},
     {"ctrl_e_storm", nothing, ctrl_e_storm, steady_time},
     {"nested_delivery", nested_delivery, no_tick, steady_time},
-    {"nested_delivery_random_keys", nested_with_random_keys, random_key_events, steady_time},
+    {"nested_delivery_random_keys", nested_delivery, random_key_events, steady_time},
     {"nested_delivery_ctrl_e_storm", nested_delivery, ctrl_e_storm, steady_time},
     {"deferred_delivery", deferred_delivery, deliver_deferred, steady_time},
 };
