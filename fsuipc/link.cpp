@@ -48,6 +48,42 @@ void store32(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+// Record data of the sizes the offset map uses (2, 4 and 8 bytes) is copied and cleared inline,
+// any other size through the library: a step queues up to seven records.
+void copy_data(void* to, const void* from, uint32_t size) {
+    switch (size) {
+    case 2:
+        std::memcpy(to, from, 2);
+        break;
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    case 8:
+        std::memcpy(to, from, 8);
+        break;
+    default:
+        std::memcpy(to, from, size);
+        break;
+    }
+}
+
+void clear_data(void* to, uint32_t size) {
+    switch (size) {
+    case 2:
+        std::memset(to, 0, 2);
+        break;
+    case 4:
+        std::memset(to, 0, 4);
+        break;
+    case 8:
+        std::memset(to, 0, 8);
+        break;
+    default:
+        std::memset(to, 0, size);
+        break;
+    }
+}
+
 uint32_t queued_bytes() {
     return static_cast<uint32_t>(g_link.next_pos - g_link.block_start);
 }
@@ -124,7 +160,7 @@ uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* 
                                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination))};
     std::memcpy(g_link.next_pos, &header, sizeof header);
     if (size != 0) {
-        std::memset(g_link.next_pos + sizeof header, 0, size);
+        clear_data(g_link.next_pos + sizeof header, size);
     }
     g_shadow.reads[g_shadow.count++] = QueuedRead{queued_bytes(), size, destination};
     g_link.next_pos += sizeof header + size;
@@ -141,7 +177,7 @@ uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t
     const WriteRecordHeader header{record_write, offset, size};
     std::memcpy(g_link.next_pos, &header, sizeof header);
     if (size != 0) {
-        std::memcpy(g_link.next_pos + sizeof header, source, size);
+        copy_data(g_link.next_pos + sizeof header, source, size);
     }
     g_link.next_pos += sizeof header + size;
     return succeed(result);
@@ -196,7 +232,7 @@ void link_deliver_reply(uint8_t* block, uint32_t sent) {
                 return;
             }
             if (q.destination != nullptr && h.size != 0) {
-                std::memcpy(q.destination, block + pos + sizeof h, h.size);
+                copy_data(q.destination, block + pos + sizeof h, h.size);
             }
             pos += sizeof h + h.size;
         } else if (type == record_write) {

@@ -25,10 +25,12 @@ for source in fuzz/*_fuzz.cpp; do
     target=$(basename "$source" .cpp)
     corpus=build/fuzz/corpus/$target
     findings=build/fuzz/findings/$target
+    seeds=()
+    [[ -d fuzz/corpus/$target ]] && seeds=("fuzz/corpus/$target") # hand-written seeds, read only
     mkdir -p "$corpus" "$findings"
     echo "fuzz: $target (${limit[*]})"
     if ! build/fuzz/bin/"$target" "${limit[@]}" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$findings/" "$corpus" >"build/fuzz/$target.log" 2>&1; then
+        -artifact_prefix="$findings/" "$corpus" "${seeds[@]}" >"build/fuzz/$target.log" 2>&1; then
         tail -n 40 "build/fuzz/$target.log" >&2
         echo "fuzz: $target found a fault; the input is in $findings/" >&2
         exit 1

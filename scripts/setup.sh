@@ -8,7 +8,7 @@ packages=(
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     wine wine32:i386 xvfb xauth
     googletest libcli11-dev
-    valgrind zip unzip python3
+    valgrind libc6-dbg:i386 zip unzip python3
 )
 
 missing=()

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-engine-start}" WINEDEBUG=-all
 
-for preset in native win32; do
+for preset in native perf fuzz win32; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" 2>&1 | grep -vE '^\[|^-- ' || true
     cmake --build --preset "$preset" >/dev/null   # fails the run on a build error
@@ -15,6 +15,8 @@ status=0
 scripts/with-display.sh bash -c '
     set -e
     ctest --preset native
+    ctest --preset perf
+    ctest --preset fuzz
     ctest --preset win32
 ' || status=$?
 

@@ -1,0 +1,275 @@
+// The whole module under arbitrary host input: each input is a program of operations on the
+// stand-in host, add-on and keyboard (periodic calls at any simulator time, variable values,
+// key events, keystrokes, add-on replies and misbehaviour, module_init and module_deinit),
+// run through the module's real entry points. After every operation the invariants of
+// bench/watch.h hold and the add-on saw no protocol break; after the input the module, shut
+// down, holds no registration and no hook. Any break stops the run.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "bench/fixture.h"
+#include "bench/watch.h"
+#include "fsuipc/link.h"
+#include "fsuipc/offset_map.h"
+#include "module/catalogue.h"
+#include "platform/standin.h"
+
+namespace {
+
+struct Input {
+    const uint8_t* p;
+    size_t left;
+
+    uint8_t byte() {
+        if (left == 0) {
+            return 0;
+        }
+        --left;
+        return *p++;
+    }
+    uint32_t word() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v |= uint32_t{byte()} << (8 * i);
+        }
+        return v;
+    }
+    double raw_double() {
+        uint64_t bits = word();
+        bits |= uint64_t{word()} << 32;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+};
+
+[[noreturn]] void stop(const char* what, const char* detail) {
+    std::fprintf(stderr, "module_fuzz: %s: %s\n", what, detail);
+    std::abort();
+}
+
+void check() {
+    watch_host_log();
+    if (g_watch.breaks != 0) {
+        stop("invariant broken", g_watch.first);
+    }
+    if (g_peer.violations != 0) {
+        stop("add-on protocol broken", g_peer.violation);
+    }
+    peer_clear_log();
+}
+
+// A value a simulator variable or an FSUIPC double may take, the odd ones included.
+double value(Input& in) {
+    static const double values[] = {0.0,
+                                    1.0,
+                                    -0.0,
+                                    0.5,
+                                    2.0,
+                                    2.5,
+                                    3.0,
+                                    4.0,
+                                    5.0,
+                                    -1.0,
+                                    400.0,
+                                    std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    1e308,
+                                    std::numeric_limits<double>::denorm_min()};
+    const uint8_t b = in.byte();
+    return b < 240 ? values[b % 16] : in.raw_double();
+}
+
+uint32_t token_of(uint8_t b) {
+    static const uint32_t tokens[] = {
+        token::engine_count,      token::arm_check,         token::engine_running[1],
+        token::engine_running[2], token::engine_running[3], token::engine_running[4],
+        token::switch_value[1],   token::switch_value[2],   token::switch_value[3],
+        token::switch_value[4],   token::firing_check[1],   token::firing_check[2],
+        token::firing_check[3],   token::firing_check[4]};
+    return tokens[b % (sizeof tokens / sizeof tokens[0])];
+}
+
+uint32_t event_of(Input& in) {
+    static const uint32_t events[] = {key::open_sequence,       key::select_engine_1,
+                                      key::select_engine_1 + 1, key::select_engine_1 + 2,
+                                      key::select_engine_1 + 3, key::confirm,
+                                      key::start_key,           key::auto_start,
+                                      key::select_engine_1 + 4, key::arming,
+                                      key::replay_tail,         key::not_an_event};
+    const uint8_t b = in.byte();
+    return b < 240 ? events[b % (sizeof events / sizeof events[0])] : in.word();
+}
+
+uint32_t offset_of(uint8_t b) {
+    static const uint32_t offsets[] = {
+        connect_check_offset, k_factor_offset,     scaler_offset,       peer_version_offset,
+        sim_code_offset,      firing_offset.at[1], firing_offset.at[2], firing_offset.at[3],
+        firing_offset.at[4],  speed_offset.at[1],  speed_offset.at[2],  speed_offset.at[3],
+        speed_offset.at[4]};
+    return offsets[b % (sizeof offsets / sizeof offsets[0])];
+}
+
+// The small world of the tests: an engine fires once its speed passes 150, runs 40 calls on.
+int g_firing_since[5];
+int g_calls;
+
+void world() {
+    ++g_calls;
+    for (int n = 1; n <= 4; ++n) {
+        if (g_firing_since[n] == 0 && peer_get_double(speed_offset.at[n]) > 150.0) {
+            g_firing_since[n] = g_calls;
+            peer_put16(firing_offset.at[n], 1);
+        }
+        if (g_firing_since[n] != 0 && g_calls - g_firing_since[n] > 40) {
+            host_set(token::engine_running[n], 1.0);
+        }
+    }
+}
+
+double g_time;
+// Periodic calls left for this input: enough for a whole start of four engines, not more, so
+// that long inputs do not slow the search.
+int g_calls_left;
+
+void periodic_calls(int count) {
+    for (int i = 0; i < count && g_calls_left > 0; ++i, --g_calls_left) {
+        world();
+        g_time += 0.03;
+        host_tick(g_time);
+        check();
+    }
+}
+
+void key(uint8_t vk, bool down) {
+    bench_key(vk, down);
+}
+
+void run(Input& in) {
+    while (in.left > 0) {
+        const uint8_t op = in.byte();
+        switch (op % 16) {
+        case 0: // periodic calls in whole steps, the world going on
+            periodic_calls(1 + in.byte() % 64);
+            break;
+        case 1: // one periodic call at any time
+            g_time = value(in);
+            host_tick(g_time);
+            break;
+        case 2: // one periodic call a small time on
+            g_time += in.byte() / 1024.0;
+            host_tick(g_time);
+            break;
+        case 3:
+            host_set(token_of(in.byte()), value(in));
+            break;
+        case 4:
+            host_key_event(event_of(in));
+            break;
+        case 5: { // a keystroke
+            static const uint8_t keys[] = {0x11, 0xA2, 0xA3, 0x45, 0x46, 0x10};
+            const uint8_t b = in.byte();
+            key(keys[b % 6], (b & 0x80) == 0);
+            break;
+        }
+        case 6: // Ctrl+E
+            key(0x11, true);
+            key(0x45, true);
+            key(0x45, false);
+            key(0x11, false);
+            break;
+        case 7: // the add-on comes or goes
+            if (in.byte() & 1) {
+                watch_peer_start();
+            } else {
+                peer_vanish();
+            }
+            break;
+        case 8: { // the add-on misbehaves from the next exchange on
+            const uint8_t b = in.byte();
+            g_peer.corruption = static_cast<PeerCorruption>(b % 7);
+            g_peer.corrupt_from = g_peer.exchanges + 1 + (b >> 3) % 4;
+            g_peer.corrupt_record = in.byte() % 6;
+            g_peer.garbage_seed = in.word() | 1;
+            break;
+        }
+        case 9: { // the add-on refuses
+            const uint8_t b = in.byte();
+            g_peer.refuse = (b & 1) != 0;
+            g_peer.refuse_only = (b & 2) ? g_peer.exchanges + 1 + (b >> 4) : 0;
+            g_peer.refuse_from = (b & 4) ? g_peer.exchanges + 1 + (b >> 4) : 0;
+            break;
+        }
+        case 10: { // the add-on's identity
+            const uint8_t b = in.byte();
+            g_peer.version = (b & 1) ? in.word() : link_min_peer_version;
+            g_peer.sim_word = (b & 2) ? in.word() : link_peer_mark << 16;
+            break;
+        }
+        case 11: { // a value in the add-on's memory
+            const uint32_t offset = offset_of(in.byte());
+            if (offset == k_factor_offset || (offset >= 0x38F0 && offset <= 0x3B30)) {
+                peer_put_double(offset, value(in));
+            } else {
+                peer_put32(offset, in.word());
+            }
+            break;
+        }
+        case 12:
+            if (g_rig.initialised) {
+                rig_deinit();
+            } else {
+                rig_init();
+            }
+            break;
+        case 13:
+            g_host.delivery = static_cast<Delivery>(in.byte() % 3);
+            break;
+        case 14:
+            host_deliver_deferred();
+            break;
+        case 15: // a whole start, quickly: armed, then steps
+            host_set(token::engine_count, 4.0);
+            host_key_event(key::auto_start);
+            periodic_calls(in.byte() * 4);
+            break;
+        }
+        check();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!rig_load()) {
+        stop("rig_load", g_rig.error);
+    }
+    watch_reset();
+    watch_peer_start();
+    host_set(token::engine_count, 4.0);
+    std::memset(g_firing_since, 0, sizeof g_firing_since);
+    g_calls = 0;
+    g_calls_left = 3200;
+    g_time = 10.0;
+    rig_init();
+    Input in{data, size};
+    run(in);
+    if (g_rig.initialised) {
+        rig_deinit();
+    }
+    check();
+    if (g_host.periodic != nullptr || g_host.key_handler != nullptr ||
+        g_host.periodic_registrations != 0 || g_host.key_handler_registrations != 0) {
+        stop("after module_deinit", "a host registration stayed");
+    }
+    if (standin_hook_count() != 0) {
+        stop("after module_deinit", "a keyboard hook stayed");
+    }
+    rig_unload();
+    return 0;
+}

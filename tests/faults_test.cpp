@@ -1,0 +1,411 @@
+// Faults from every side at once, in the manner of a fault-mode list: one scenario body, an
+// automatic start of four engines in a small simulated world, run once per fault mode; each
+// mode breaks the add-on, the simulator's values, the pilot's keys or the host's delivery.
+// Whatever breaks, the module does not crash, sends only well-formed blocks of offsets in the
+// offset map with finite doubles, raises only catalogue events, leaves the add-on's protocol
+// intact and, after module_deinit, holds no registration, hook or memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "bench/fixture.h"
+#include "bench/watch.h"
+#include "fsuipc/link.h"
+#include "fsuipc/offset_map.h"
+#include "module/catalogue.h"
+
+#ifndef _WIN32
+#include "platform/standin.h"
+#endif
+
+namespace {
+
+constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf_value = std::numeric_limits<double>::infinity();
+constexpr int ticks = 3200; // at 1/36 s and more each: room for four whole starts
+constexpr int arm_tick = 5; // 0x102B0 arrives here, the link connected by then
+constexpr uint8_t vk_control = 0x11;
+constexpr uint8_t vk_e = 0x45;
+
+uint32_t g_random = 1;
+
+uint32_t next_random() {
+    uint32_t x = g_random;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return g_random = x;
+}
+
+// The world: an engine fires once its speed passes 150 and runs 40 ticks after that.
+struct World {
+    int firing_since[5];
+};
+World g_world;
+
+void world_tick(int tick) {
+    for (int n = 1; n <= 4; ++n) {
+        if (g_world.firing_since[n] == 0 && peer_get_double(speed_offset.at[n]) > 150.0) {
+            g_world.firing_since[n] = tick;
+            peer_put16(firing_offset.at[n], 1);
+        }
+        if (g_world.firing_since[n] != 0 && tick - g_world.firing_since[n] > 40) {
+            host_set(token::engine_running[n], 1.0);
+        }
+    }
+}
+
+// ---- The fault modes ---------------------------------------------------------------------
+
+struct FaultMode {
+    const char* name;
+    void (*setup)();           // after the world is set up, before module_init
+    void (*at_tick)(int tick); // before each periodic call, after the world's own change
+    double (*time)(int tick);  // the simulator time of each call
+};
+
+double steady_time(int tick) {
+    return 10.0 + tick * 0.03;
+}
+
+void nothing() {}
+void no_tick(int) {}
+
+// The corrupt-reply modes, for every kind, starting with the open or after it.
+template <PeerCorruption kind, uint32_t from, uint32_t record> void corrupt() {
+    g_peer.corruption = kind;
+    g_peer.corrupt_from = from;
+    g_peer.corrupt_record = record;
+    g_peer.garbage_seed = 12345;
+}
+
+template <int at> void vanish_at(int tick) {
+    if (tick == at) {
+        peer_vanish();
+    }
+}
+
+void vanish_and_return(int tick) {
+    if (tick == 300) {
+        peer_vanish();
+    } else if (tick == 600) {
+        watch_peer_start();
+        peer_put_double(speed_offset.at[3], 90.0);
+    }
+}
+
+template <int every> double nan_time(int tick) {
+    return tick % every == 0 ? nan_value : steady_time(tick);
+}
+
+double infinite_time(int tick) {
+    return tick == 100 ? inf_value : tick == 200 ? -inf_value : steady_time(tick);
+}
+
+double huge_time(int tick) {
+    return tick == 100 ? 1e308 : tick == 101 ? -1e308 : steady_time(tick);
+}
+
+double time_going_back(int tick) {
+    return steady_time(tick) - (tick / 50) * 3.0; // 3 s back every 50 calls
+}
+
+double time_standing_still(int tick) {
+    return steady_time(tick - tick % 5); // the same time five calls in a row
+}
+
+double time_in_tiny_steps(int tick) {
+    return 10.0 + tick * 1e-9; // never a whole step
+}
+
+template <int num, int den> void engine_count(int) {
+    host_set(token::engine_count, static_cast<double>(num) / den);
+}
+
+void engine_count_nan(int) {
+    host_set(token::engine_count, nan_value);
+}
+
+void engine_count_changing(int tick) {
+    static const double counts[] = {4.0, 2.0, 3.0, nan_value, 1.0, 0.0, 4.0, 2.5, 5.0, 4.0};
+    host_set(token::engine_count, counts[(tick / 37) % 10]);
+}
+
+template <int which> void running_value(int) {
+    static const double values[] = {nan_value, -0.0, 0.5, inf_value};
+    for (int n = 1; n <= 4; ++n) {
+        host_set(token::engine_running[n], values[which]);
+    }
+}
+
+void running_values_flickering(int tick) {
+    for (int n = 1; n <= 4; ++n) {
+        host_set(token::engine_running[n], (tick + n) % 3 == 0 ? nan_value : 0.0);
+    }
+}
+
+void every_host_value_nan(int) {
+    for (uint32_t t = 0; t < host_token_limit; ++t) {
+        if (t != token::sim_time) {
+            host_set(t, nan_value);
+        }
+    }
+}
+
+void peer_values_odd(int tick) {
+    peer_put_double(k_factor_offset, tick % 2 ? 0.0 : nan_value);
+    peer_put16(scaler_offset, 0);
+    peer_put_double(speed_offset.at[3], -inf_value);
+}
+
+uint32_t random_event() {
+    static const uint32_t known[] = {key::open_sequence,       key::select_engine_1,
+                                     key::select_engine_1 + 1, key::select_engine_1 + 2,
+                                     key::select_engine_1 + 3, key::confirm,
+                                     key::start_key,           key::auto_start,
+                                     key::select_engine_1 + 4, key::select_engine_1 - 1};
+    const uint32_t r = next_random();
+    return r % 4 == 0 ? next_random() : known[(r >> 8) % (sizeof known / sizeof known[0])];
+}
+
+void random_key_events(int) {
+    // 32 per call: 102,400 over the run.
+    for (int i = 0; i < 32; ++i) {
+        host_key_event(random_event());
+    }
+}
+
+void nested_delivery() {
+    g_host.delivery = Delivery::nested;
+}
+
+void deferred_delivery() {
+    g_host.delivery = Delivery::deferred;
+}
+
+void deliver_deferred(int) {
+    host_deliver_deferred();
+}
+
+void ctrl_e_storm(int tick) {
+    // Natively every call of a long stretch; through the real keyboard a shorter one.
+    const int last = arm_tick + (bench_real_keyboard() ? 30 : 1500);
+    if (tick == arm_tick) {
+        bench_key(vk_control, true);
+    }
+    if (tick >= arm_tick && tick < last) {
+        bench_key(vk_e, true);
+        bench_key(vk_e, tick % 2 == 0); // auto-repeat or up
+        bench_key(vk_e, false);
+    }
+    if (tick == last) {
+        bench_key(vk_control, false);
+    }
+}
+
+void engine_running_before_start() {
+    host_set(token::engine_running[3], 1.0);
+    host_set(token::engine_running[1], 1.0);
+}
+
+const FaultMode fault_modes[] = {
+    {"none", nothing, no_tick, steady_time},
+    // The add-on.
+    {"peer_absent", [] { peer_stop(); }, no_tick, steady_time},
+    {"peer_refuses", [] { g_peer.refuse = true; }, no_tick, steady_time},
+    {"peer_refuses_mid_start", [] { g_peer.refuse_from = 60; }, no_tick, steady_time},
+    {"peer_refuses_once_at_open", [] { g_peer.refuse_only = 1; }, no_tick, steady_time},
+    {"peer_refuses_once_mid_start", [] { g_peer.refuse_only = 40; }, no_tick, steady_time},
+    {"peer_vanishes_at_open", nothing, vanish_at<0>, steady_time},
+    {"peer_vanishes_mid_start", nothing, vanish_at<250>, steady_time},
+    {"peer_vanishes_and_returns", nothing, vanish_and_return, steady_time},
+    {"peer_too_old", [] { g_peer.version = link_min_peer_version - 1; }, no_tick, steady_time},
+    {"peer_of_another_sim", [] { g_peer.sim_word = 0x12340004; }, no_tick, steady_time},
+    {"peer_of_sim_code_7", [] { g_peer.sim_word = (link_peer_mark << 16) | 7; }, no_tick,
+     steady_time},
+    {"reply_bad_type_at_open", corrupt<PeerCorruption::bad_type, 1, 0>, no_tick, steady_time},
+    {"reply_bad_type", corrupt<PeerCorruption::bad_type, 3, 1>, no_tick, steady_time},
+    {"reply_huge_size_at_open", corrupt<PeerCorruption::huge_size, 1, 1>, no_tick, steady_time},
+    {"reply_huge_size", corrupt<PeerCorruption::huge_size, 3, 0>, no_tick, steady_time},
+    {"reply_past_end_size", corrupt<PeerCorruption::past_end_size, 3, 2>, no_tick, steady_time},
+    {"reply_past_end_at_open", corrupt<PeerCorruption::past_end_size, 1, 0>, no_tick, steady_time},
+    {"reply_destination_at_open", corrupt<PeerCorruption::destination, 1, 0>, no_tick, steady_time},
+    {"reply_destination", corrupt<PeerCorruption::destination, 3, 1>, no_tick, steady_time},
+    {"reply_terminator", corrupt<PeerCorruption::terminator, 1, 0>, no_tick, steady_time},
+    {"reply_garbage_at_open", corrupt<PeerCorruption::garbage, 1, 0>, no_tick, steady_time},
+    {"reply_garbage", corrupt<PeerCorruption::garbage, 3, 1>, no_tick, steady_time},
+    // Simulator time.
+    {"time_nan_now_and_then", nothing, no_tick, nan_time<7>},
+    {"time_nan_always", nothing, no_tick, nan_time<1>},
+    {"time_infinite", nothing, no_tick, infinite_time},
+    {"time_huge", nothing, no_tick, huge_time},
+    {"time_going_back", nothing, no_tick, time_going_back},
+    {"time_standing_still", nothing, no_tick, time_standing_still},
+    {"time_in_tiny_steps", nothing, no_tick, time_in_tiny_steps},
+    // Engine count.
+    {"engine_count_0", nothing, engine_count<0, 1>, steady_time},
+    {"engine_count_2_5", nothing, engine_count<5, 2>, steady_time},
+    {"engine_count_5", nothing, engine_count<5, 1>, steady_time},
+    {"engine_count_nan", nothing, engine_count_nan, steady_time},
+    {"engine_count_changing", nothing, engine_count_changing, steady_time},
+    // Running values.
+    {"running_nan", nothing, running_value<0>, steady_time},
+    {"running_minus_zero", nothing, running_value<1>, steady_time},
+    {"running_half", nothing, running_value<2>, steady_time},
+    {"running_infinite", nothing, running_value<3>, steady_time},
+    {"running_flickering", nothing, running_values_flickering, steady_time},
+    {"two_running_before_start", engine_running_before_start, no_tick, steady_time},
+    {"every_host_value_nan", nothing, every_host_value_nan, steady_time},
+    {"peer_values_nan_and_zero", nothing, peer_values_odd, steady_time},
+    // Keys and the host's delivery.
+    {"random_key_events", nothing, random_key_events, steady_time},
+    {"ctrl_e_storm", nothing, ctrl_e_storm, steady_time},
+    {"nested_delivery", nested_delivery, no_tick, steady_time},
+    {"nested_delivery_random_keys", nested_delivery, random_key_events, steady_time},
+    {"nested_delivery_ctrl_e_storm", nested_delivery, ctrl_e_storm, steady_time},
+    {"deferred_delivery", deferred_delivery, deliver_deferred, steady_time},
+};
+
+// The modes after which a whole start must still come.
+bool must_complete(const char* name) {
+    static const char* const names[] = {"none",
+                                        "peer_refuses_once_at_open",
+                                        "peer_refuses_once_mid_start",
+                                        "reply_bad_type",
+                                        "reply_past_end_size",
+                                        "reply_destination",
+                                        "reply_terminator",
+                                        "reply_garbage",
+                                        "time_infinite",
+                                        "time_going_back",
+                                        "two_running_before_start",
+                                        "peer_values_nan_and_zero",
+                                        "nested_delivery",
+                                        "deferred_delivery"};
+    for (const char* n : names) {
+        if (std::strcmp(n, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PrintTo(const FaultMode& mode, std::ostream* os) {
+    *os << mode.name;
+}
+
+class Faults : public ::testing::TestWithParam<FaultMode> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        watch_reset();
+        g_random = 0x2545F491u;
+        g_world = World{};
+        host_set(token::engine_count, 4.0);
+        watch_peer_start();
+    }
+    void TearDown() override {
+        bench_keyboard_close();
+        rig_unload();
+    }
+};
+
+void expect_unwired() {
+    EXPECT_EQ(g_host.periodic, nullptr);
+    EXPECT_EQ(g_host.periodic_registrations, 0);
+    EXPECT_EQ(g_host.key_handler, nullptr);
+    EXPECT_EQ(g_host.key_handler_registrations, 0);
+#ifndef _WIN32
+    EXPECT_EQ(standin_hook_count(), 0);
+#endif
+}
+
+TEST_P(Faults, ModuleKeepsItsInvariants) {
+    const FaultMode& mode = GetParam();
+    KeyboardProbe probe;
+    if (mode.at_tick == ctrl_e_storm) {
+        ASSERT_TRUE(bench_keyboard_open(&probe)) << "no keyboard focus for the bench's window";
+    }
+    mode.setup();
+    rig_init();
+    for (int tick = 0; tick < ticks; ++tick) {
+        world_tick(tick);
+        mode.at_tick(tick);
+        if (tick == arm_tick) {
+            host_key_event(key::auto_start);
+        }
+        host_tick(mode.time(tick));
+        watch_host_log();
+        ASSERT_EQ(g_watch.breaks, 0u) << "tick " << tick << ": " << g_watch.first;
+        ASSERT_EQ(g_peer.violations, 0u) << "tick " << tick << ": " << g_peer.violation;
+        peer_clear_log();
+    }
+    EXPECT_LE(g_host.max_nesting, 1) << "a raised event led to another nested one";
+    rig_deinit();
+    expect_unwired();
+    if (must_complete(mode.name)) {
+        // A fault the module rides out: the whole start still comes, and EnergR goes back to 0.
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_EQ(host_get(token::engine_running[n]), 1.0) << "engine " << n;
+        }
+        const NamedVar* energr = host_named("EnergR");
+        ASSERT_NE(energr, nullptr);
+        EXPECT_GE(energr->sets, 2);
+        EXPECT_EQ(energr->value, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Faults, ::testing::ValuesIn(fault_modes),
+                         [](const ::testing::TestParamInfo<FaultMode>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// module_init and module_deinit, 10,000 times over, with a connection and a step in each life:
+// afterwards nothing stays registered or hooked, and the keyboard is the pilot's again.
+TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
+    ASSERT_TRUE(rig_load()) << g_rig.error;
+    watch_reset();
+    watch_peer_start();
+    host_set(token::engine_count, 4.0);
+    for (int i = 0; i < 10000; ++i) {
+        rig_init();
+        host_tick(i * 0.1);
+        host_tick(i * 0.1 + 0.05);
+        if (i % 100 == 0) {
+            host_key_event(key::auto_start);
+        }
+        rig_deinit();
+        watch_host_log();
+    }
+    EXPECT_EQ(g_watch.breaks, 0u) << g_watch.first;
+    EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
+    expect_unwired();
+
+    // The keyboard: Ctrl+E is swallowed while the module is wired, and reaches the window
+    // again once it is not, so no hook of the 10,000 lives stayed behind.
+    KeyboardProbe probe;
+    if (bench_keyboard_open(&probe)) {
+        auto ctrl_e = [] {
+            bench_key(vk_control, true);
+            bench_key(vk_e, true);
+            bench_key(vk_e, false);
+            bench_key(vk_control, false);
+        };
+        ctrl_e();
+        EXPECT_EQ(probe.delivered_downs[vk_e], 1);
+        rig_init();
+        ctrl_e();
+        EXPECT_EQ(probe.delivered_downs[vk_e], 1) << "Ctrl+E passed the module's hook";
+        rig_deinit();
+        ctrl_e();
+        EXPECT_EQ(probe.delivered_downs[vk_e], 2) << "a hook stayed after module_deinit";
+        bench_keyboard_close();
+    } else {
+        ADD_FAILURE() << "no keyboard focus for the bench's window";
+    }
+    rig_unload();
+}
+
+} // namespace
