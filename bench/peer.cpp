@@ -1,4 +1,5 @@
 #include "bench/peer.h"
+#include "fsuipc/wire.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,16 +10,6 @@
 Peer g_peer;
 
 namespace {
-
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void store32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
 
 void violate(const char* what, uint32_t a) {
     if (g_peer.violations++ == 0) {

@@ -1,4 +1,5 @@
 #include "bench/watch.h"
+#include "fsuipc/wire.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,12 +21,6 @@ void broken(const char* what, uint32_t a, uint32_t b = 0) {
     if (g_watch.breaks++ == 0) {
         std::snprintf(g_watch.first, sizeof g_watch.first, "%s (0x%X, %u)", what, a, b);
     }
-}
-
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 bool in_family(const EngineOffsets& family, uint32_t offset) {

@@ -1,5 +1,6 @@
 // The FSUIPC client. See link.h for the contract and the wire format.
 #include "fsuipc/link.h"
+#include "fsuipc/wire.h"
 
 #include <cstring>
 
@@ -36,16 +37,6 @@ uint32_t fail(uint32_t* result, uint32_t code) {
 uint32_t succeed(uint32_t* result) {
     *result = LINK_OK;
     return 1;
-}
-
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void store32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, sizeof v);
 }
 
 // Record data of the sizes the offset map uses (2, 4 and 8 bytes) is copied and cleared inline,

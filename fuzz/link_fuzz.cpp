@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_platform.h"
+#include "fsuipc/wire.h"
 #include "bench/peer.h"
 #include "fsuipc/link.h"
 #include "platform/standin.h"
@@ -62,12 +63,6 @@ struct Run {
 };
 
 Run g_run;
-
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 uint32_t pick_size(FuzzedDataProvider& in) {
     switch (in.ConsumeIntegralInRange<int>(0, 3)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_platform.h"
+#include "fsuipc/wire.h"
 #include "bench/host.h"
 #include "bench/peer.h"
 #include "fsuipc/link.h"
@@ -22,16 +23,6 @@ constexpr uint32_t guard_size = 64;
 
 uint32_t addr(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
-
-uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void store32(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
 }
 
 // A window of class "UIPCMAIN" in front of the stand-in add-on: it keeps a copy of each block
