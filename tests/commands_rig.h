@@ -11,29 +11,11 @@
 #include <vector>
 
 #include "bench/fixture.h"
-
-namespace ev {
-constexpr uint32_t open = 0x10012;
-constexpr uint32_t confirm = 0x10032;
-constexpr uint32_t start = 0x10063;
-constexpr uint32_t auto_start = 0x102B0;
-constexpr uint32_t tail = 0x10062;
-constexpr uint32_t arm_check_low = 0x102C1;
-constexpr uint32_t arming = 0x101A4;
-constexpr uint32_t select(int n) {
-    return 0x10002 + static_cast<uint32_t>(n) - 1;
-}
-} // namespace ev
-
-namespace tok {
-constexpr uint32_t engine_count = 0x10B;
-constexpr uint32_t arm_check = 0x16C;
-constexpr uint32_t running[5] = {0, 0x83, 0xA6, 0xC9, 0xEC};
-} // namespace tok
+#include "tests/host_numbers.h"
 
 // The five events the host receives when a selection of engine n is confirmed.
 inline std::vector<uint32_t> replay_of(int n) {
-    return {ev::open, ev::select(n), ev::confirm, ev::tail, ev::tail};
+    return {ev_open, ev_select(n), ev_confirm, ev_replay_tail, ev_replay_tail};
 }
 
 // Key events raised since the host's log was last cleared.
@@ -70,14 +52,14 @@ class CommandRig : public ::testing::Test {
         }
         rig_init();
         set_running(running);
-        host_set(tok::engine_count, count);
+        host_set(tok_count, count);
         tick();
         host_clear_log();
     }
 
     static void set_running(const Running& running) {
         for (int n = 1; n <= 4; ++n) {
-            host_set(tok::running[n], running[static_cast<size_t>(n)]);
+            host_set(tok_running[n], running[static_cast<size_t>(n)]);
         }
     }
 

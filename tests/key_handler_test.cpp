@@ -84,62 +84,62 @@ const double nan_value = std::nan("");
 // raise_key_event, and handing them back after the handler returned: the host must receive
 // the same events every time.
 TEST_F(KeyHandler, SequencesRaiseTheSameEventsWhateverTheHostDoesWithThem) {
-    const uint32_t start_key = ev::start;
+    const uint32_t start_key = ev_start_key;
     const Running r = step_running;
-    const std::vector<uint32_t> arm = {ev::arm_check_low, ev::arming};
+    const std::vector<uint32_t> arm = {ev_arm_check_low, ev_arming};
     const Script scripts[] = {
-        {"open, select 2, confirm", r, {ev::open, ev::select(2), ev::confirm}, replay_of(2)},
-        {"confirm with nothing selected", r, {ev::confirm}, {}},
-        {"select without opening, confirm", r, {ev::select(3), ev::confirm}, replay_of(3)},
-        {"running engine refused after open", r, {ev::open, ev::select(1), ev::confirm}, {}},
+        {"open, select 2, confirm", r, {ev_open, ev_select(2), ev_confirm}, replay_of(2)},
+        {"confirm with nothing selected", r, {ev_confirm}, {}},
+        {"select without opening, confirm", r, {ev_select(3), ev_confirm}, replay_of(3)},
+        {"running engine refused after open", r, {ev_open, ev_select(1), ev_confirm}, {}},
         {"refused select keeps the earlier one",
          r,
-         {ev::select(4), ev::open, ev::select(1), ev::confirm},
+         {ev_select(4), ev_open, ev_select(1), ev_confirm},
          replay_of(4)},
         {"confirm and open ignored once replayed",
          r,
-         {ev::open, ev::select(2), ev::confirm, ev::confirm, ev::open, ev::confirm},
+         {ev_open, ev_select(2), ev_confirm, ev_confirm, ev_open, ev_confirm},
          replay_of(2)},
         {"replayed events handed back are inert",
          r,
-         {ev::open, ev::select(2), ev::confirm, ev::open, ev::select(2), ev::confirm, ev::tail,
-          ev::tail, ev::confirm},
+         {ev_open, ev_select(2), ev_confirm, ev_open, ev_select(2), ev_confirm, ev_replay_tail,
+          ev_replay_tail, ev_confirm},
          replay_of(2)},
         {"start key leaves the replayed state",
          r,
-         {ev::open, ev::select(2), ev::confirm, start_key, ev::confirm},
+         {ev_open, ev_select(2), ev_confirm, start_key, ev_confirm},
          concat({replay_of(2), replay_of(2)})},
         {"select after the replay changes the engine",
          r,
-         {ev::open, ev::select(2), ev::confirm, ev::select(4), start_key, ev::confirm},
+         {ev_open, ev_select(2), ev_confirm, ev_select(4), start_key, ev_confirm},
          concat({replay_of(2), replay_of(4)})},
         {"third start key, then confirm",
          r,
-         {ev::select(2), start_key, start_key, start_key, ev::confirm},
+         {ev_select(2), start_key, start_key, start_key, ev_confirm},
          replay_of(2)},
         {"automatic start inside a sequence",
          r,
-         {ev::open, ev::select(2), ev::auto_start, ev::confirm},
+         {ev_open, ev_select(2), ev_auto_start, ev_confirm},
          concat({arm, replay_of(2)})},
         {"the handler's own refresh: engine 2 now runs",
          {0, 1.0, 1.0, 0.0, 0.0},
-         {ev::open, ev::select(2), ev::confirm},
+         {ev_open, ev_select(2), ev_confirm},
          {}},
         {"NaN running value refused after open",
          {0, 1.0, nan_value, 0.0, 0.0},
-         {ev::open, ev::select(2), ev::confirm},
+         {ev_open, ev_select(2), ev_confirm},
          {}},
         {"-1.0 counts as running",
          {0, 1.0, -1.0, 0.0, 0.0},
-         {ev::open, ev::select(2), ev::confirm},
+         {ev_open, ev_select(2), ev_confirm},
          {}},
         {"-0.0 counts as not running",
          {0, 1.0, -0.0, 0.0, 0.0},
-         {ev::open, ev::select(2), ev::confirm},
+         {ev_open, ev_select(2), ev_confirm},
          replay_of(2)},
         {"other events change nothing",
          r,
-         {ev::tail, 0x10001, 0x10006, ev::arm_check_low, ev::arming, 0, 0xFFFFFFFF, ev::confirm},
+         {ev_replay_tail, 0x10001, 0x10006, ev_arm_check_low, ev_arming, 0, 0xFFFFFFFF, ev_confirm},
          {}},
     };
     for (const Script& s : scripts) {
@@ -166,13 +166,13 @@ TEST_F(KeyHandler, SequencesRaiseTheSameEventsWhateverTheHostDoesWithThem) {
 TEST_F(KeyHandler, BeforeTheFirstStepEveryEventIsDropped) {
     peer_start();
     rig_init();
-    host_set(tok::engine_count, 4.0);
-    keys({ev::open, ev::select(2), ev::confirm, ev::auto_start, ev::start, ev::start});
+    host_set(tok_count, 4.0);
+    keys({ev_open, ev_select(2), ev_confirm, ev_auto_start, ev_start_key, ev_start_key});
     EXPECT_EQ(raised(), std::vector<uint32_t>{});
     // The first step opens the gate: nothing was selected and nothing armed before it.
     tick();
     host_clear_log();
-    keys({ev::start, ev::confirm});
+    keys({ev_start_key, ev_confirm});
     EXPECT_EQ(raised(), std::vector<uint32_t>{});
     for (int i = 0; i < 5; ++i) {
         tick();
@@ -201,11 +201,11 @@ TEST_F(KeyHandler, AClosedGateDropsEveryEventAndKeepsTheSequence) {
          }},
         {"engine count NaN", true,
          [&] {
-             host_set(tok::engine_count, nan_value);
+             host_set(tok_count, nan_value);
              tick();
          },
          [&] {
-             host_set(tok::engine_count, 2.0);
+             host_set(tok_count, 2.0);
              tick();
          }},
         {"link given up", false,
@@ -226,12 +226,12 @@ TEST_F(KeyHandler, AClosedGateDropsEveryEventAndKeepsTheSequence) {
         ASSERT_TRUE(rig_load()) << g_rig.error;
         time_ = 0.0;
         start(2.0, {}, c.add_on);
-        keys({ev::open, ev::select(2), ev::confirm});
+        keys({ev_open, ev_select(2), ev_confirm});
         ASSERT_EQ(raised(), replay_of(2));
         c.close();
         host_clear_log();
-        keys({ev::start, ev::open, ev::select(1), ev::confirm, ev::start, ev::start,
-              ev::auto_start});
+        keys({ev_start_key, ev_open, ev_select(1), ev_confirm, ev_start_key, ev_start_key,
+              ev_auto_start});
         EXPECT_EQ(raised(), std::vector<uint32_t>{});
         c.reopen();
         for (int i = 0; i < 5; ++i) {
@@ -239,9 +239,9 @@ TEST_F(KeyHandler, AClosedGateDropsEveryEventAndKeepsTheSequence) {
         }
         EXPECT_EQ(speed_writes(), 0) << "an automatic start was armed";
         host_clear_log();
-        key(ev::confirm); // still replayed: ignored
+        key(ev_confirm); // still replayed: ignored
         EXPECT_EQ(raised(), std::vector<uint32_t>{});
-        keys({ev::start, ev::confirm}); // engine 2 still selected
+        keys({ev_start_key, ev_confirm}); // engine 2 still selected
         EXPECT_EQ(raised(), replay_of(2));
     }
 }
@@ -252,8 +252,8 @@ TEST_F(KeyHandler, GateClosesAtTheSixthFailedConnectionAttempt) {
         SCOPED_TRACE(attempt);
         tick();
         host_clear_log();
-        key(ev::auto_start);
-        EXPECT_EQ(count_of(raised(), ev::arming), attempt <= 5 ? 1 : 0);
+        key(ev_auto_start);
+        EXPECT_EQ(count_of(raised(), ev_arming), attempt <= 5 ? 1 : 0);
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(KeyHandler, SecondStartKeyStopsAStartUnderWay) {
         time_ = 0.0;
         start(4.0, {0, 1.0, 1.0, 0.0, 1.0}); // engine 3 alone does not run
         g_host.delivery = d;
-        key(ev::auto_start);
+        key(ev_auto_start);
         for (int i = 0; i < 20; ++i) {
             tick();
         }
@@ -277,12 +277,12 @@ TEST_F(KeyHandler, SecondStartKeyStopsAStartUnderWay) {
         const double spin_before = last_write(0x39B0); // engine 3's speed
 
         // The first start key only moves the sequence on: the start goes on.
-        key(ev::start);
+        key(ev_start_key);
         peer_clear_log();
         tick();
         EXPECT_GT(speed_writes(), 0);
 
-        key(ev::start);
+        key(ev_start_key);
         peer_clear_log();
         host_clear_log();
         const uint32_t exchanges = g_peer.exchanges;
@@ -294,10 +294,10 @@ TEST_F(KeyHandler, SecondStartKeyStopsAStartUnderWay) {
         EXPECT_EQ(energr->value, 1.0); // left where the stopped start put it
 
         // A new automatic start begins engine 3 again, and a third start key leaves it going.
-        key(ev::auto_start);
+        key(ev_auto_start);
         tick();
         ASSERT_GT(speed_writes(), 0);
-        key(ev::start);
+        key(ev_start_key);
         peer_clear_log();
         tick();
         EXPECT_GT(speed_writes(), 0) << "a third start key stopped the start";
@@ -314,19 +314,19 @@ TEST_F(KeyHandler, AutomaticStartRaisesItsEventsByTheArmingCheck) {
         double arm_check;
         std::vector<uint32_t> expected;
     } cases[] = {
-        {0.0, {ev::arm_check_low, ev::arming}},
-        {0.999, {ev::arm_check_low, ev::arming}},
-        {-1.0, {ev::arm_check_low, ev::arming}},
-        {1.0, {ev::arming}},
-        {2.0, {ev::arming}},
-        {nan_value, {ev::arming}},
+        {0.0, {ev_arm_check_low, ev_arming}},
+        {0.999, {ev_arm_check_low, ev_arming}},
+        {-1.0, {ev_arm_check_low, ev_arming}},
+        {1.0, {ev_arming}},
+        {2.0, {ev_arming}},
+        {nan_value, {ev_arming}},
     };
     start(4.0, {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arm_check);
-        host_set(tok::arm_check, c.arm_check); // no step in between: the arming refreshes it
+        host_set(tok_arm_check, c.arm_check); // no step in between: the arming refreshes it
         host_clear_log();
-        key(ev::auto_start);
+        key(ev_auto_start);
         EXPECT_EQ(raised(), c.expected);
     }
 }
@@ -335,11 +335,11 @@ TEST_F(KeyHandler, AutomaticStartRaisesItsEventsByTheArmingCheck) {
 // sequencer moves on to the next engine that does not run.
 TEST_F(KeyHandler, ArmingAgainDropsAnEngineThatRunsByNow) {
     start(4.0, {0, 0.0, 1.0, 0.0, 1.0}); // engines 1 and 3 do not run
-    key(ev::auto_start);
+    key(ev_auto_start);
     tick();
     EXPECT_FALSE(std::isnan(last_write(0x39B0))) << "engine 3 is not started first";
     set_running({0, 0.0, 1.0, 1.0, 1.0}); // engine 3 runs by itself
-    key(ev::auto_start);
+    key(ev_auto_start);
     peer_clear_log();
     tick();
     EXPECT_TRUE(std::isnan(last_write(0x39B0))) << "engine 3 still worked on";
@@ -349,9 +349,18 @@ TEST_F(KeyHandler, ArmingAgainDropsAnEngineThatRunsByNow) {
 // ---- What every call does ---------------------------------------------------------------------
 
 TEST_F(KeyHandler, EveryCallRefreshesTheRunningValuesAndLooksUpEnergR) {
-    const uint32_t events[] = {ev::open,  ev::select(1), ev::select(4),  ev::confirm, ev::start,
-                               ev::start, ev::start,     ev::auto_start, ev::tail,    ev::arming,
-                               0,         0xFFFFFFFF};
+    const uint32_t events[] = {ev_open,
+                               ev_select(1),
+                               ev_select(4),
+                               ev_confirm,
+                               ev_start_key,
+                               ev_start_key,
+                               ev_start_key,
+                               ev_auto_start,
+                               ev_replay_tail,
+                               ev_arming,
+                               0,
+                               0xFFFFFFFF};
     for (bool gate_open : {false, true}) {
         SCOPED_TRACE(gate_open ? "gate open" : "gate closed");
         ASSERT_TRUE(rig_load()) << g_rig.error;
@@ -364,7 +373,7 @@ TEST_F(KeyHandler, EveryCallRefreshesTheRunningValuesAndLooksUpEnergR) {
             ASSERT_GE(g_host.log_count, 5);
             for (int n = 1; n <= 4; ++n) {
                 EXPECT_EQ(g_host.log[n - 1].kind, HostCallKind::refresh_var);
-                EXPECT_EQ(g_host.log[n - 1].a, tok::running[n]);
+                EXPECT_EQ(g_host.log[n - 1].a, tok_running[n]);
             }
             EXPECT_EQ(g_host.log[4].kind, HostCallKind::find_named_var);
             EXPECT_STREQ(g_host.log[4].name, "EnergR");
@@ -390,15 +399,15 @@ TEST_F(KeyHandler, NestedOrDeferredDeliveryChangesNothing) {
         start(4.0, {0, 0.0, 1.0, 0.0, 1.0}); // engines 1 and 3 do not run
         peer_clear_log();
         g_host.delivery = deliveries[i];
-        keys({ev::open, ev::select(3), ev::confirm, ev::auto_start});
+        keys({ev_open, ev_select(3), ev_confirm, ev_auto_start});
         for (int t = 0; t < 60; ++t) {
             tick();
         }
-        keys({ev::start, ev::start});
+        keys({ev_start_key, ev_start_key});
         for (int t = 0; t < 5; ++t) {
             tick();
         }
-        keys({ev::confirm, ev::auto_start, ev::select(1), ev::confirm});
+        keys({ev_confirm, ev_auto_start, ev_select(1), ev_confirm});
         for (int t = 0; t < 10; ++t) {
             tick();
         }
@@ -410,7 +419,7 @@ TEST_F(KeyHandler, NestedOrDeferredDeliveryChangesNothing) {
     }
     ASSERT_GT(speed_writes(), 0);
     EXPECT_EQ(std::vector<uint32_t>(events[0].begin(), events[0].begin() + 7),
-              concat({replay_of(3), {ev::arm_check_low, ev::arming}}));
+              concat({replay_of(3), {ev_arm_check_low, ev_arming}}));
     for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(delivery_name(deliveries[i]));
         EXPECT_EQ(events[i], events[0]);

@@ -25,41 +25,40 @@ constexpr uint32_t sel_running = 0x10002; // select engine 1
 // clang-format off
 const Cell table[] = {
     // state 0
-    {0, ev::open, 1, 4, Effect::none},      {0, sel_free, 0, 2, Effect::none},
-    {0, sel_running, 0, 1, Effect::none},   {0, ev::confirm, 3, 4, Effect::replay},
-    {0, ev::start, 4, 4, Effect::none},     {0, ev::auto_start, 0, 4, Effect::arm},
-    {0, ev::tail, 0, 4, Effect::none},
+    {0, ev_open, 1, 4, Effect::none},      {0, sel_free, 0, 2, Effect::none},
+    {0, sel_running, 0, 1, Effect::none},   {0, ev_confirm, 3, 4, Effect::replay},
+    {0, ev_start_key, 4, 4, Effect::none},     {0, ev_auto_start, 0, 4, Effect::arm},
+    {0, ev_replay_tail, 0, 4, Effect::none},
     // state 1: only an engine that does not run is taken
-    {1, ev::open, 1, 4, Effect::none},      {1, sel_free, 2, 2, Effect::none},
-    {1, sel_running, 1, 4, Effect::none},   {1, ev::confirm, 3, 4, Effect::replay},
-    {1, ev::start, 4, 4, Effect::none},     {1, ev::auto_start, 1, 4, Effect::arm},
-    {1, ev::tail, 1, 4, Effect::none},
+    {1, ev_open, 1, 4, Effect::none},      {1, sel_free, 2, 2, Effect::none},
+    {1, sel_running, 1, 4, Effect::none},   {1, ev_confirm, 3, 4, Effect::replay},
+    {1, ev_start_key, 4, 4, Effect::none},     {1, ev_auto_start, 1, 4, Effect::arm},
+    {1, ev_replay_tail, 1, 4, Effect::none},
     // state 2
-    {2, ev::open, 1, 4, Effect::none},      {2, sel_free, 2, 2, Effect::none},
-    {2, sel_running, 2, 1, Effect::none},   {2, ev::confirm, 3, 4, Effect::replay},
-    {2, ev::start, 4, 4, Effect::none},     {2, ev::auto_start, 2, 4, Effect::arm},
-    {2, ev::tail, 2, 4, Effect::none},
+    {2, ev_open, 1, 4, Effect::none},      {2, sel_free, 2, 2, Effect::none},
+    {2, sel_running, 2, 1, Effect::none},   {2, ev_confirm, 3, 4, Effect::replay},
+    {2, ev_start_key, 4, 4, Effect::none},     {2, ev_auto_start, 2, 4, Effect::arm},
+    {2, ev_replay_tail, 2, 4, Effect::none},
     // state 3: left only by the start key
-    {3, ev::open, 3, 4, Effect::none},      {3, sel_free, 3, 2, Effect::none},
-    {3, sel_running, 3, 1, Effect::none},   {3, ev::confirm, 3, 4, Effect::none},
-    {3, ev::start, 4, 4, Effect::none},     {3, ev::auto_start, 3, 4, Effect::arm},
-    {3, ev::tail, 3, 4, Effect::none},
+    {3, ev_open, 3, 4, Effect::none},      {3, sel_free, 3, 2, Effect::none},
+    {3, sel_running, 3, 1, Effect::none},   {3, ev_confirm, 3, 4, Effect::none},
+    {3, ev_start_key, 4, 4, Effect::none},     {3, ev_auto_start, 3, 4, Effect::arm},
+    {3, ev_replay_tail, 3, 4, Effect::none},
     // state 4: the second start key disarms
-    {4, ev::open, 1, 4, Effect::none},      {4, sel_free, 4, 2, Effect::none},
-    {4, sel_running, 4, 1, Effect::none},   {4, ev::confirm, 3, 4, Effect::replay},
-    {4, ev::start, 5, 4, Effect::disarm},   {4, ev::auto_start, 4, 4, Effect::arm},
-    {4, ev::tail, 4, 4, Effect::none},
+    {4, ev_open, 1, 4, Effect::none},      {4, sel_free, 4, 2, Effect::none},
+    {4, sel_running, 4, 1, Effect::none},   {4, ev_confirm, 3, 4, Effect::replay},
+    {4, ev_start_key, 5, 4, Effect::disarm},   {4, ev_auto_start, 4, 4, Effect::arm},
+    {4, ev_replay_tail, 4, 4, Effect::none},
     // state 5
-    {5, ev::open, 1, 4, Effect::none},      {5, sel_free, 5, 2, Effect::none},
-    {5, sel_running, 5, 1, Effect::none},   {5, ev::confirm, 3, 4, Effect::replay},
-    {5, ev::start, 5, 4, Effect::none},     {5, ev::auto_start, 5, 4, Effect::arm},
-    {5, ev::tail, 5, 4, Effect::none},
+    {5, ev_open, 1, 4, Effect::none},      {5, sel_free, 5, 2, Effect::none},
+    {5, sel_running, 5, 1, Effect::none},   {5, ev_confirm, 3, 4, Effect::replay},
+    {5, ev_start_key, 5, 4, Effect::none},     {5, ev_auto_start, 5, 4, Effect::arm},
+    {5, ev_replay_tail, 5, 4, Effect::none},
 };
 // clang-format on
 
 // Events that are not in the handler's table, beside 0x10062 in the table above.
-constexpr uint32_t other_events[] = {0x10001,    0x10006, ev::arm_check_low,
-                                     ev::arming, 0,       0xFFFFFFFF};
+constexpr uint32_t other_events[] = {0x10001, 0x10006, ev_arm_check_low, ev_arming, 0, 0xFFFFFFFF};
 
 const char* delivery_name(Delivery d) {
     return d == Delivery::record ? "record" : d == Delivery::nested ? "nested" : "deferred";
@@ -87,7 +86,7 @@ class KeyState : public CommandRig {
         if (c.effect == Effect::replay) {
             events = replay_of(4);
         } else if (c.effect == Effect::arm) {
-            events = {ev::arm_check_low, ev::arming};
+            events = {ev_arm_check_low, ev_arming};
         }
         EXPECT_EQ(raised(), events);
         const bool disarmed = c.effect == Effect::disarm;
@@ -128,7 +127,7 @@ TEST_F(KeyState, SelectOfANaNEngineAfterOpenChangesNothing) {
 TEST_F(KeyState, EachCallStoresTheLookedUpEnergRId) {
     enter(0, Delivery::record);
     g_start.energr_id = 0;
-    key(ev::tail);
+    key(ev_replay_tail);
     ASSERT_NE(host_named("EnergR"), nullptr);
     EXPECT_EQ(g_start.energr_id, host_named("EnergR")->id);
 }

@@ -41,7 +41,7 @@ TEST_F(KeyboardStandin, PassesOnWithItsOwnArguments) {
         EXPECT_EQ(g_standin.last_next_hook_wparam, c.vk);
         EXPECT_EQ(g_standin.last_next_hook_lparam, c.flags);
     }
-    EXPECT_EQ(count_of(raised(), ev::arming), 0);
+    EXPECT_EQ(count_of(raised(), ev_arming), 0);
 }
 
 TEST_F(KeyboardStandin, NegativeCodePassesStraightOn) {
@@ -54,12 +54,12 @@ TEST_F(KeyboardStandin, NegativeCodePassesStraightOn) {
         EXPECT_EQ(standin_keystroke(-1, 0xA2, key_up), 0x5A5A);
         EXPECT_EQ(g_start.ctrl_down, 1);
     }
-    EXPECT_EQ(count_of(raised(), ev::arming), 0);
+    EXPECT_EQ(count_of(raised(), ev_arming), 0);
     // With a real code the same E is swallowed.
     const int calls = g_standin.next_hook_calls;
     EXPECT_EQ(standin_keystroke(0, 0x45, key_down), 1);
     EXPECT_EQ(g_standin.next_hook_calls, calls);
-    EXPECT_EQ(count_of(raised(), ev::arming), 1);
+    EXPECT_EQ(count_of(raised(), ev_arming), 1);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ class Keyboard : public CommandRig {
         bench_pump();
     }
 
-    static int armings() { return count_of(raised(), ev::arming); }
+    static int armings() { return count_of(raised(), ev_arming); }
 
     // Ctrl keystrokes reach the window as the generic or the sided code, as Windows reports
     // them; either way every one of them must arrive.
@@ -131,7 +131,7 @@ TEST_F(Keyboard, CtrlEArmsAndIsSwallowed) {
 // examines every engine, finds each running and marks none: the sequencer stays idle.
 TEST_F(Keyboard, CtrlEArmsWhileEveryEngineRuns) {
     start(2.0, {0, 1.0, 1.0, 0.0, 0.0});
-    key(ev::auto_start);
+    key(ev_auto_start);
     EXPECT_EQ(armings(), 0);
     type({down(vk_lcontrol), down(vk_e), up(vk_e), up(vk_lcontrol)});
     EXPECT_EQ(armings(), 2);
