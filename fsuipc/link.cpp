@@ -10,24 +10,26 @@ LinkState g_link;
 
 namespace {
 
-// What was queued of each read record, so that the walk over a reply delivers only to the
-// destinations this client queued, with the sizes it queued: a reply whose headers were
-// changed cannot make the client write anywhere else. Fixed size, no allocation: a record
-// takes at least 16 of the at most 0x7F00 bytes.
-struct QueuedRead {
+// Every record as it was queued, so that the walk over a reply delivers only to the
+// destinations this client queued, with the sizes it queued, and never reads or writes outside
+// the records it sent: a reply whose headers were changed cannot make the client write anywhere
+// else. Fixed size, no allocation: a record takes at least 12 of the at most 0x7F00 bytes.
+struct QueuedRecord {
     uint32_t position; // of the record's header in the block
+    uint32_t type;
     uint32_t size;
-    void* destination;
+    void* destination; // reads only
 };
 
-constexpr uint32_t max_queued_reads = link_max_block / sizeof(ReadRecordHeader);
+constexpr uint32_t max_queued_records = link_max_block / sizeof(WriteRecordHeader);
 
-struct ReadShadow {
-    QueuedRead reads[max_queued_reads];
+struct RecordShadow {
+    QueuedRecord records[max_queued_records];
     uint32_t count;
+    uint32_t walk_count; // records up to and including the last read: what a reply walk covers
 };
 
-ReadShadow g_shadow;
+RecordShadow g_shadow;
 
 uint32_t fail(uint32_t* result, uint32_t code) {
     *result = code;
@@ -79,16 +81,19 @@ uint32_t queued_bytes() {
     return static_cast<uint32_t>(g_link.next_pos - g_link.block_start);
 }
 
-// Room for a record of `record` bytes behind what is queued, with the terminator and 4 bytes
-// more; computed in 64 bits so that no size can wrap the sum.
+// Room for a record behind what is queued, with the terminator and 4 bytes more. What is
+// queued never exceeds the limit, so the room left cannot wrap, and the size is compared with
+// it alone: no size can wrap the sum.
 bool has_room(uint32_t record_header, uint32_t size) {
-    uint64_t need = uint64_t{queued_bytes()} + record_header + size + 8;
-    return need <= g_link.block_limit;
+    const uint32_t room = g_link.block_limit - queued_bytes();
+    return room >= record_header + 8 && size <= room - record_header - 8 &&
+           g_shadow.count < max_queued_records;
 }
 
 void empty_queue() {
     g_link.next_pos = g_link.block_start + block_header_size;
     g_shadow.count = 0;
+    g_shadow.walk_count = 0;
 }
 
 // The address of an instruction of the module, as FSUIPC expects in the block's header.
@@ -144,17 +149,20 @@ uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* 
     if (g_link.block_start == nullptr) {
         return fail(result, LINK_NOT_OPEN);
     }
-    if (!has_room(sizeof(ReadRecordHeader), size) || g_shadow.count >= max_queued_reads) {
+    if (!has_room(sizeof(ReadRecordHeader), size)) {
         return fail(result, LINK_NO_ROOM);
     }
+    uint8_t* const record = g_link.next_pos;
     const ReadRecordHeader header{record_read, offset, size,
                                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination))};
-    std::memcpy(g_link.next_pos, &header, sizeof header);
+    g_shadow.records[g_shadow.count++] =
+        QueuedRecord{queued_bytes(), record_read, size, destination};
+    g_shadow.walk_count = g_shadow.count;
+    g_link.next_pos = record + sizeof header + size;
+    std::memcpy(record, &header, sizeof header);
     if (size != 0) {
-        clear_data(g_link.next_pos + sizeof header, size);
+        clear_data(record + sizeof header, size);
     }
-    g_shadow.reads[g_shadow.count++] = QueuedRead{queued_bytes(), size, destination};
-    g_link.next_pos += sizeof header + size;
     return succeed(result);
 }
 
@@ -165,12 +173,14 @@ uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t
     if (!has_room(sizeof(WriteRecordHeader), size)) {
         return fail(result, LINK_NO_ROOM);
     }
+    uint8_t* const record = g_link.next_pos;
     const WriteRecordHeader header{record_write, offset, size};
-    std::memcpy(g_link.next_pos, &header, sizeof header);
+    g_shadow.records[g_shadow.count++] = QueuedRecord{queued_bytes(), record_write, size, nullptr};
+    g_link.next_pos = record + sizeof header + size;
+    std::memcpy(record, &header, sizeof header);
     if (size != 0) {
-        copy_data(g_link.next_pos + sizeof header, source, size);
+        copy_data(record + sizeof header, source, size);
     }
-    g_link.next_pos += sizeof header + size;
     return succeed(result);
 }
 
@@ -192,54 +202,37 @@ uint32_t link_exchange(uint32_t* result) {
         empty_queue();
         return fail(result, LINK_REFUSED);
     }
-    link_deliver_reply(block, sent);
+    link_deliver_reply(block);
     empty_queue();
     return succeed(result);
 }
 
-void link_deliver_reply(uint8_t* block, uint32_t sent) {
-    // The walk stays inside the header, the `sent` record bytes and the terminator. It ends at a
-    // zero type, at a type that is neither read nor write (whose field it zeroes), at a record
-    // that would reach past the sent bytes, or at a read record that is not the one this client
-    // queued there; that record and every one behind it are not delivered.
-    const uint32_t end = block_header_size + sent;
-    uint32_t pos = block_header_size;
-    uint32_t next_read = 0;
-    while (pos + 4 <= end + block_terminator_size) {
-        const uint32_t type = load32(block + pos);
-        if (type == record_read) {
-            if (end - pos < sizeof(ReadRecordHeader)) {
-                return;
-            }
-            ReadRecordHeader h;
-            std::memcpy(&h, block + pos, sizeof h);
-            if (h.size > end - pos - sizeof h || next_read >= g_shadow.count) {
-                return;
-            }
-            const QueuedRead& q = g_shadow.reads[next_read++];
-            if (q.position != pos || q.size != h.size ||
-                h.destination !=
-                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q.destination))) {
-                return;
-            }
-            if (q.destination != nullptr && h.size != 0) {
-                copy_data(q.destination, block + pos + sizeof h, h.size);
-            }
-            pos += sizeof h + h.size;
-        } else if (type == record_write) {
-            if (end - pos < sizeof(WriteRecordHeader)) {
-                return;
-            }
-            const uint32_t size = load32(block + pos + offsetof(WriteRecordHeader, size));
-            if (size > end - pos - sizeof(WriteRecordHeader)) {
-                return;
-            }
-            pos += sizeof(WriteRecordHeader) + size;
-        } else {
-            if (type != 0) {
-                store32(block + pos, 0);
+void link_deliver_reply(uint8_t* block) {
+    // The walk goes over the records as they were queued, so it stays inside what was sent. It
+    // ends at a type field that is not the one sent (zeroing it when it is neither read nor
+    // write, and so at the first zero type), at a size or destination that is not the one sent,
+    // or after the last read; that record and every one behind it are not delivered.
+    for (uint32_t i = 0; i < g_shadow.walk_count; ++i) {
+        const QueuedRecord& q = g_shadow.records[i];
+        uint8_t* const record = block + q.position;
+        const uint32_t type = load32(record);
+        if (type != q.type) {
+            if (type != record_read && type != record_write) {
+                store32(record, 0);
             }
             return;
+        }
+        if (load32(record + offsetof(ReadRecordHeader, size)) != q.size) {
+            return;
+        }
+        if (type == record_read) {
+            if (load32(record + offsetof(ReadRecordHeader, destination)) !=
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q.destination))) {
+                return;
+            }
+            if (q.destination != nullptr && q.size != 0) {
+                copy_data(q.destination, record + sizeof(ReadRecordHeader), q.size);
+            }
         }
     }
 }

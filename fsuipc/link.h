@@ -81,7 +81,6 @@ uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* 
 uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t* result);
 uint32_t link_exchange(uint32_t* result);
 
-// Walks a reply in place and delivers each read record's data to its destination. `sent` is
-// the number of record bytes that went out (from position 4 to the terminator); the walk never
-// reads or writes outside the header, those bytes and the terminator. Exposed for the fuzzer.
-void link_deliver_reply(uint8_t* block, uint32_t sent);
+// Walks a reply in place and delivers each read record's data to its destination, as queued
+// since the queue was last emptied. Only link_exchange calls it.
+void link_deliver_reply(uint8_t* block);

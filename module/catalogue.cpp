@@ -5,19 +5,6 @@
 
 SimVars g_vars = sim_vars_at_load();
 
-void refresh(SimVar* var) {
-    service_at<RefreshVarFn>(panel_table(), panel_slot::refresh_var)(var);
-}
-
-double refreshed(SimVar* var) {
-    refresh(var);
-    return var->value;
-}
-
-void raise_event(uint32_t event) {
-    service_at<RaiseKeyEventFn>(panel_table(), panel_slot::raise_key_event)(event, 0);
-}
-
 void set_energr(double value) {
     g_start.energr_id =
         service_at<FindNamedVarFn>(panel_table(), panel_slot::find_named_var)(energr_name);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "module/exports.h"
 #include "module/host_interface.h"
 
 // ---- Simulator variables: static records, token set at load, value 0.0 until refreshed -------
@@ -88,8 +89,21 @@ static_assert(firing_check_event.at[4] == 0x10327, "firing_check_event");
 static_assert(phase3_entry_event.at[4] == 0x1033E, "phase3_entry_event");
 
 // ---- The host services the catalogue is used through ------------------------------------------
+// Inline: a step makes eleven refreshes, and each costs little more than the call to the host.
 
-void refresh(SimVar* var);        // refresh_var
-double refreshed(SimVar* var);    // refresh_var, then the value
-void raise_event(uint32_t event); // raise_key_event with data 0, result ignored
-void set_energr(double value);    // find_named_var into energr_id, then set_named_var
+inline void refresh(SimVar* var) {
+    service_at<RefreshVarFn>(panel_table(), panel_slot::refresh_var)(var);
+}
+
+// refresh_var, then the value.
+inline double refreshed(SimVar* var) {
+    refresh(var);
+    return var->value;
+}
+
+// raise_key_event with data 0; the host's answer is ignored.
+inline void raise_event(uint32_t event) {
+    service_at<RaiseKeyEventFn>(panel_table(), panel_slot::raise_key_event)(event, 0);
+}
+
+void set_energr(double value); // find_named_var into energr_id, then set_named_var

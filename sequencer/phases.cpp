@@ -30,22 +30,13 @@ void exchange() {
     link_exchange(result());
 }
 
-double speed_value(int n, SpeedSource source) {
-    switch (source) {
-    case SpeedSource::spin:
-        return g_start.spin[n];
-    case SpeedSource::spin_per_k:
-        return g_start.spin_per_k[n];
-    case SpeedSource::spin_out:
-        break;
-    }
-    return g_start.spin_out[n];
-}
-
-// One exchange of an engine's write set, its records in the set's order.
-void exchange_writes(int n, const WriteSet& set) {
+// One exchange of an engine's write set, its records in the set's order. The set is a template
+// argument, so that each set's records are laid out at compile time: a step queues up to five.
+template <const WriteSet& set> void exchange_writes(int n) {
+    const double* const values[] = {g_start.spin, g_start.spin_per_k, g_start.spin_out};
     for (int i = 0; i < set.count; ++i) {
-        write_speed(set.writes[i].family->at[n], speed_value(n, set.writes[i].source));
+        const SpeedWrite& w = set.writes[i];
+        write_speed(w.family->at[n], values[static_cast<int>(w.source)][n]);
     }
     if (set.handover) {
         link_write(handover_offset.at[n], sizeof g_start.one_value, &g_start.one_value, result());
@@ -121,21 +112,21 @@ void phase1_step(int n) {
         s.hold_timer = 0.0;
         s.spin[n] = (spin_up_rate_factor * s.k_factor) * s.step_dt + s.spin[n];
         derive_speeds(n);
-        exchange_writes(n, spin_up_writes);
+        exchange_writes<spin_up_writes>(n);
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer < hold_time) {
         s.hold_timer += s.step_dt;
         derive_speeds(n);
-        exchange_writes(n, hold_writes);
+        exchange_writes<hold_writes>(n);
         raise_event(hold_step_event.at[n]);
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer >= hold_time) {
         s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
         derive_speeds(n);
-        exchange_writes(n, ramp_writes);
+        exchange_writes<ramp_writes>(n);
     } else {
         // Hand-over to phase 2: the speeds written are those the engine's earlier steps left.
         s.phase[n] = 2;
         s.phase2_countdown = phase2_countdown_start;
-        exchange_writes(n, handover_writes);
+        exchange_writes<handover_writes>(n);
         raise_event(phase1_end_event.at[n]);
     }
 }
@@ -150,13 +141,13 @@ void phase2_step(int n) {
     derive_speeds(n);
 
     if (s.firing_word == 0) {
-        exchange_writes(n, phase2_writes);
+        exchange_writes<phase2_writes>(n);
         raise_event(phase23_step_event.at[n]);
         return;
     }
     // The engine fires: write only while our speed exceeds what FSUIPC reports for it.
     if (s.spin[n] > s.spin[0]) {
-        exchange_writes(n, phase2_firing_writes);
+        exchange_writes<phase2_firing_writes>(n);
     }
     raise_event(phase23_step_event.at[n]);
     if (refreshed(&g_vars.firing_check_var[n]) < firing_check_limit) {
