@@ -1,22 +1,12 @@
 // The chart of a run as SVG: every engine's speed value over time, the phases and stages the
 // module took it through, and EnergR.
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "bench/scenario.h"
+#include "bench/text.h"
 
 namespace {
-
-void add(std::string* out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void add(std::string* out, const char* fmt, ...) {
-    char buf[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    *out += buf;
-}
 
 constexpr double width = 1000, left = 70, right = 960;
 constexpr double speed_top = 60, speed_bottom = 340;

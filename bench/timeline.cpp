@@ -1,20 +1,10 @@
 // The readable side of a run: one line per timeline entry, and the summary after it.
-#include <cstdarg>
 #include <cstdio>
 
 #include "bench/scenario.h"
+#include "bench/text.h"
 
 namespace {
-
-void add(std::string* out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void add(std::string* out, const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    *out += buf;
-}
 
 // A time after the start command, or a dash.
 std::string after(double at, double command_at) {

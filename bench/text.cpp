@@ -1,0 +1,13 @@
+#include "bench/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void add(std::string* out, const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    *out += buf;
+}

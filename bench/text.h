@@ -1,0 +1,7 @@
+// printf-style appending to a string, for the bench's timeline, summary and chart.
+#pragma once
+
+#include <string>
+
+// Appends the formatted text to `out`; a piece longer than 1023 characters is cut there.
+void add(std::string* out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
