@@ -46,5 +46,9 @@ void bench_keyboard_close();
 void bench_key(uint8_t vk, bool down);
 void bench_pump();
 
+// The keyboard hooks installed now, where the platform can count them (the native stand-in);
+// -1 under Windows, where only typing shows whether a hook is still there.
+int bench_hook_count();
+
 // Whether keystrokes go through the real Windows input path.
 bool bench_real_keyboard();

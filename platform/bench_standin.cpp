@@ -78,6 +78,10 @@ void bench_key(uint8_t vk, bool down) {
 
 void bench_pump() {}
 
+int bench_hook_count() {
+    return standin_hook_count();
+}
+
 bool bench_real_keyboard() {
     return false;
 }

@@ -227,6 +227,10 @@ void bench_pump() {
     }
 }
 
+int bench_hook_count() {
+    return -1;
+}
+
 bool bench_real_keyboard() {
     return true;
 }

@@ -16,10 +16,6 @@
 #include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
 
-#ifndef _WIN32
-#include "platform/standin.h"
-#endif
-
 namespace {
 
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
@@ -317,9 +313,8 @@ void expect_unwired() {
     EXPECT_EQ(g_host.periodic_registrations, 0);
     EXPECT_EQ(g_host.key_handler, nullptr);
     EXPECT_EQ(g_host.key_handler_registrations, 0);
-#ifndef _WIN32
-    EXPECT_EQ(standin_hook_count(), 0);
-#endif
+    const int hooks = bench_hook_count(); // -1: not countable here
+    EXPECT_LE(hooks, 0);
 }
 
 TEST_P(Faults, ModuleKeepsItsInvariants) {
