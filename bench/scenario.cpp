@@ -40,9 +40,10 @@ struct EventRole {
     int engine;
 };
 
-int engine_of(const EngineEvents& table, uint32_t event) {
+// The engine whose entry of a per-engine table (events or offsets) holds the value, or 0.
+template <typename Table> int engine_of(const Table& table, uint32_t value) {
     for (int n = 1; n <= 4; ++n) {
-        if (table.at[n] == event) {
+        if (table.at[n] == value) {
             return n;
         }
     }
@@ -105,15 +106,6 @@ struct Exchange {
     int engine;
 };
 
-int family_engine(const EngineOffsets& family, uint32_t offset) {
-    for (int n = 1; n <= 4; ++n) {
-        if (family.at[n] == offset) {
-            return n;
-        }
-    }
-    return 0;
-}
-
 // A record as a letter of the exchange's signature, with the engine its family names.
 char record_letter(const PeerRecordLog& r, int* engine) {
     struct Family {
@@ -127,7 +119,7 @@ char record_letter(const PeerRecordLog& r, int* engine) {
     };
     const bool read = r.type == record_read;
     for (const Family& f : families) {
-        if (int n = family_engine(*f.offsets, r.offset)) {
+        if (int n = engine_of(*f.offsets, r.offset)) {
             *engine = n;
             return read ? f.read : f.write;
         }
@@ -580,7 +572,7 @@ void on_peer_write(void*, uint32_t offset, uint32_t size, const uint8_t* data) {
     if (size != 8) {
         return;
     }
-    if (int n = family_engine(speed_offset, offset); n != 0 && n <= g_bench->o.engines) {
+    if (int n = engine_of(speed_offset, offset); n != 0 && n <= g_bench->o.engines) {
         double v;
         std::memcpy(&v, data, 8);
         engine_write_speed(&g_bench->engine[n], v);

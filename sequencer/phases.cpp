@@ -30,6 +30,20 @@ void exchange() {
     link_exchange(result());
 }
 
+// Queues an 8-byte write of a speed value. A value that is not finite goes out as 0.0: the
+// simulator is never handed an infinity or a NaN as an engine speed.
+void write_speed(uint32_t offset, double value) {
+    const double out = std::isfinite(value) ? value : 0.0;
+    link_write(offset, sizeof out, &out, result());
+}
+
+// spin_per_k[n] and spin_out[n] from spin[n].
+void derive_speeds(int n) {
+    StartState& s = g_start;
+    s.spin_per_k[n] = s.spin[n] / s.k_factor;
+    s.spin_out[n] = s.spin_per_k[n] / s.spin_ratio;
+}
+
 // One exchange of an engine's write set, its records in the set's order. The set is a template
 // argument, so that each set's records are laid out at compile time: a step queues up to five.
 template <const WriteSet& set> void exchange_writes(int n) {
@@ -55,41 +69,6 @@ void choose_engine() {
         s.current_engine = 2;
     } else if (s.phase[1] > 0) {
         s.current_engine = 1;
-    }
-}
-
-} // namespace
-
-void write_speed(uint32_t offset, double value) {
-    const double out = std::isfinite(value) ? value : 0.0;
-    link_write(offset, sizeof out, &out, result());
-}
-
-void derive_speeds(int n) {
-    StartState& s = g_start;
-    s.spin_per_k[n] = s.spin[n] / s.k_factor;
-    s.spin_out[n] = s.spin_per_k[n] / s.spin_ratio;
-}
-
-void sequencer_step() {
-    choose_engine();
-    // Entry 0 of every table is not an engine: until some engine has qualified, nothing runs.
-    const int n = g_start.current_engine;
-    if (n < 1 || n > max_engine) {
-        return;
-    }
-    switch (g_start.phase[n]) {
-    case 1:
-        phase1_step(n);
-        break;
-    case 2:
-        phase2_step(n);
-        break;
-    case 3:
-        phase3_step(n);
-        break;
-    default:
-        break; // idle: no engine qualified, and the one last worked on is done
     }
 }
 
@@ -183,5 +162,29 @@ void phase3_step(int n) {
     if (all_running) {
         s.phase[0] = 0;
         s.auto_armed = 0;
+    }
+}
+
+} // namespace
+
+void sequencer_step() {
+    choose_engine();
+    // Entry 0 of every table is not an engine: until some engine has qualified, nothing runs.
+    const int n = g_start.current_engine;
+    if (n < 1 || n > max_engine) {
+        return;
+    }
+    switch (g_start.phase[n]) {
+    case 1:
+        phase1_step(n);
+        break;
+    case 2:
+        phase2_step(n);
+        break;
+    case 3:
+        phase3_step(n);
+        break;
+    default:
+        break; // idle: no engine qualified, and the one last worked on is done
     }
 }

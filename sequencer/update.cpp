@@ -11,6 +11,15 @@
 
 namespace {
 
+// A double truncated toward zero, as the x86 conversion gives it: a NaN or a value outside the
+// 32-bit range gives INT32_MIN.
+int32_t truncate_to_int(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
 constexpr double step_threshold = 1.0 / 36.0; // 0.027777777777777776
 constexpr int32_t failure_limit = 5;
 
@@ -68,13 +77,6 @@ void update_switch_count() {
 }
 
 } // namespace
-
-int32_t truncate_to_int(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
 
 double refreshed_running_sum() {
     double sum = refreshed(&g_vars.engine_running_var[1]);
