@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine. Windows need a display: use the one in DISPLAY when a
 # caller started an Xvfb for the whole run, else start a private one for this program alone.
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEPREFIX=${WINEPREFIX:-$HOME/.wine-engine-start}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/env.sh"
 if [ -n "${DISPLAY:-}" ]; then
     exec wine "$@"
 fi

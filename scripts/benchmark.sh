@@ -7,6 +7,7 @@
 # the .gau, when the win32 build has made it. See benchmarks/module_benchmark.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 cmake --preset perf >/dev/null
 cmake --build --preset perf --target module_benchmark >/dev/null
 program=build/perf/bin/module_benchmark
@@ -14,21 +15,29 @@ out=build/perf/benchmark
 mkdir -p "$out"
 
 "$program" >"$out/times.txt"
-valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" --collect-atstart=no \
-    --toggle-collect='bench_call_*' --toggle-collect='*::timed_service<*' \
-    --toggle-collect='plat_*' "$program" >/dev/null 2>"$out/callgrind.log"
-# Inclusive and self cost of each kind's wrapper: the module's own cost is the difference.
-callgrind_annotate --threshold=100 --inclusive=yes "$out/callgrind.out" >"$out/inclusive.txt" 2>/dev/null
-callgrind_annotate --threshold=100 "$out/callgrind.out" >"$out/self.txt" 2>/dev/null
+rm -f "$out/inclusive.txt" "$out/self.txt"
+if [[ $ES_ROUTE == emulated ]]; then
+    # valgrind runs no program under CPU emulation, and the times are qemu's, not the CPU's.
+    echo "benchmark: i386 programs run emulated (qemu-user): the instruction counts (callgrind) are skipped, and the times below are emulated ones"
+else
+    valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" --collect-atstart=no \
+        --toggle-collect='bench_call_*' --toggle-collect='*::timed_service<*' \
+        --toggle-collect='plat_*' "$program" >/dev/null 2>"$out/callgrind.log"
+    # Inclusive and self cost of each kind's wrapper: the module's own cost is the difference.
+    callgrind_annotate --threshold=100 --inclusive=yes "$out/callgrind.out" >"$out/inclusive.txt" 2>/dev/null
+    callgrind_annotate --threshold=100 "$out/callgrind.out" >"$out/self.txt" 2>/dev/null
+fi
 
 gau=build/win32/bin/engine_start.gau
 gau_size=$( [[ -f $gau ]] && stat -c %s "$gau" || echo "")
 
 python3 - "$out" "$gau_size" <<'PY'
-import re, sys
+import os, re, sys
 out, gau_size = sys.argv[1], sys.argv[2]
 def costs(path):
     c = {}
+    if not os.path.exists(path):
+        return None
     for line in open(path):
         m = re.match(r'\s*([\d,]+)\s.*:(bench_call_\w+)\s', line)
         if m:
@@ -49,10 +58,14 @@ for line in open(f'{out}/times.txt'):
         continue
     name, calls, whole, own, mmax, mmean = f
     w = wrappers[name]
-    instr = (inclusive.get(w, 0) - self_.get(w, 0)) / max(int(calls), 1)
     goal = goals.get(name, 1000)
-    verdict = 'met' if instr <= goal else f'missed by {instr - goal:.0f} ({(instr / goal - 1) * 100:.0f}%)'
-    rows.append((name, calls, f'{instr:.0f}', f'≤ {goal}', verdict, whole, own, mmax, mmean))
+    if inclusive is None:
+        instr, verdict = 'skipped', 'not counted'
+    else:
+        n = (inclusive.get(w, 0) - self_.get(w, 0)) / max(int(calls), 1)
+        instr = f'{n:.0f}'
+        verdict = 'met' if n <= goal else f'missed by {n - goal:.0f} ({(n / goal - 1) * 100:.0f}%)'
+    rows.append((name, calls, instr, f'≤ {goal}', verdict, whole, own, mmax, mmean))
 print('| call | calls | own instructions | goal | | whole call, ns | own, ns | messages max | messages mean |')
 print('|---|---:|---:|---:|---|---:|---:|---:|---:|')
 for r in rows:

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-engine-start}" WINEDEBUG=-all
+source scripts/env.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target engine_start engine_bench >/dev/null
 mkdir -p out

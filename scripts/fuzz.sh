@@ -7,6 +7,7 @@
 # writes what it finds to build/fuzz/findings/<target>/. Exits non-zero on the first finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/env.sh
 bound="${1:-20}"
 if [[ "$bound" =~ ^([0-9]+)r$ ]]; then
     limit=(-runs="${BASH_REMATCH[1]}")
@@ -18,8 +19,10 @@ else
 fi
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz 2>&1 | grep -vE '^\[|^-- ' || true
-cmake --build --preset fuzz >/dev/null # fails the run on a build error
+if ! log=$(cmake --build --preset fuzz 2>&1); then
+    grep -vE '^\[|^-- ' <<<"$log" >&2 || true
+    exit 1
+fi
 
 for source in fuzz/*_fuzz.cpp; do
     target=$(basename "$source" .cpp)

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-engine-start}" WINEDEBUG=-all
+source scripts/env.sh
 cmake --preset win32 >/dev/null
 if ! log=$(cmake --build --preset win32 --target release 2>&1); then
     echo "$log" >&2

@@ -3,30 +3,56 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-engine-start}" WINEDEBUG=-all
+source scripts/env.sh
 
-for preset in native perf fuzz win32; do
+presets=(native perf fuzz win32)
+for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" 2>&1 | grep -vE '^\[|^-- ' || true
-    cmake --build --preset "$preset" >/dev/null   # fails the run on a build error
+    if ! log=$(cmake --build --preset "$preset" 2>&1); then
+        grep -vE '^\[|^-- ' <<<"$log" || true
+        echo "test: the $preset build failed" >&2
+        exit 1
+    fi
+    grep -vE '^\[|^-- |^gmake|^make' <<<"$log" || true
 done
+
+# Under emulation valgrind cannot run at all and LeakSanitizer hangs (see scripts/env.sh): those
+# checks are left out there, said so, and counted as skipped, never as passed.
+exclude=()
+skipped=0
+if [[ $ES_ROUTE == emulated ]]; then
+    exclude=(-LE valgrind)
+    names=$(ctest --preset perf -N -L valgrind | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd, - | sed 's/,/, /g')
+    skipped=$(ctest --preset perf -N -L valgrind | sed -n 's/^Total Tests: //p')
+    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu)"
+fi
 
 status=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# Every preset's tests run, whatever an earlier one gave; the display serves the win32 ones.
+# Every preset's tests run, whatever an earlier one gave; the display and one wine server serve
+# the win32 ones.
 scripts/with-display.sh bash -c '
     failed=0
     for preset in native perf fuzz win32; do
-        ctest --preset "$preset" || failed=1
+        if [[ $preset == perf ]]; then
+            ctest --preset "$preset" "$@" || failed=1
+        else
+            ctest --preset "$preset" || failed=1
+        fi
     done
     exit $failed
-' 2>&1 | tee "$log" || status=1
+' test "${exclude[@]}" 2>&1 | tee "$log" || status=1
 
 # A short fuzzing round of every fuzz target on top (scripts/fuzz.sh 3600 for a long one).
 scripts/fuzz.sh 15 || status=1
 
 # One closing line for all four test runs.
-awk '/tests passed, [0-9]+ tests failed out of/ { f += $4; t += $NF }
-     END { printf "tests: %d passed, %d failed\n", t - f, f }' "$log"
+awk -v skipped="$skipped" '
+    /tests passed, [0-9]+ tests failed out of/ { f += $4; t += $NF }
+    END {
+        printf "tests: %d passed, %d failed", t - f, f
+        if (skipped > 0) printf ", %d skipped", skipped
+        printf "\n"
+    }' "$log"
 exit $status

@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Runs a command with one virtual display for all the Windows programs it starts: one Xvfb for
-# the whole run, stopped when the command ends.
+# Runs a command with one virtual display and one wine server for all the Windows programs it
+# starts, both stopped when the command ends. (A wine server started per program costs seconds
+# each under emulation.)
 set -euo pipefail
+source "$(dirname "$0")/env.sh"
+
+with_wineserver() {
+    # One persistent server, until -k, and wine's own services started once, now, with their
+    # output away from ours: they outlive the program that starts them, and a test runner
+    # waits for every holder of a test's output to end.
+    wineserver -p 2>/dev/null || true
+    wineboot >/dev/null 2>&1 </dev/null || true
+    local status=0
+    "$@" || status=$?
+    wineserver -k 2>/dev/null || true
+    return $status
+}
+
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
-    exec "$@"
+    with_wineserver "$@"
+    exit $?
 fi
 for n in $(seq 90 130); do
     [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
@@ -14,9 +30,9 @@ for n in $(seq 90 130); do
         sleep 0.1
     done
     if kill -0 "$xvfb_pid" 2>/dev/null; then
-        trap 'kill $xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+        trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
         export DISPLAY=":$n"
-        "$@"
+        with_wineserver "$@"
         exit $?
     fi
 done
