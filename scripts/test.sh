@@ -44,10 +44,8 @@ scripts/with-display.sh bash -c '
     exit $failed
 ' test "${exclude[@]}" 2>&1 | tee "$log" || status=1
 
-# A short fuzzing round of every fuzz target on top (scripts/fuzz.sh 3600 for a long one).
-scripts/fuzz.sh 15 || status=1
-
-# One closing line for all four test runs.
+# One closing line for all four test runs. (The fuzz preset's tests are a brief run of each
+# fuzz target; scripts/fuzz.sh runs them long.)
 awk -v skipped="$skipped" '
     /tests passed, [0-9]+ tests failed out of/ { f += $4; t += $NF }
     END {
