@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ g++-multilib clang libclang-rt-14-dev
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+    g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686
     wine wine32:i386 xvfb xauth
     googletest libcli11-dev
     valgrind libc6-dbg:i386 zip unzip python3
