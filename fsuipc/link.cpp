@@ -143,6 +143,7 @@ uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, u
 void link_close() {
     g_link.fsuipc_window = nullptr;
     g_link.block_start = nullptr;
+    ++g_link.closes;
 }
 
 uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* result) {
@@ -195,9 +196,16 @@ uint32_t link_exchange(uint32_t* result) {
     store32(g_link.block_start, code_address());
     const uint32_t sent = queued_bytes() - block_header_size;
     uint8_t* const block = g_link.block_start;
+    const uint32_t closes = g_link.closes;
     const intptr_t reply =
         plat_send_message(g_link.fsuipc_window, link_message, sent,
                           static_cast<intptr_t>(reinterpret_cast<uintptr_t>(block)));
+    if (g_link.closes != closes) {
+        // Closed while the message was out (module_deinit, from the add-on's window procedure or
+        // from a message the host handled meanwhile), perhaps opened again since: the block and
+        // the queue are no longer this exchange's. Nothing is read from them or delivered.
+        return fail(result, LINK_NOT_OPEN);
+    }
     if (reply != 1) {
         empty_queue();
         return fail(result, LINK_REFUSED);

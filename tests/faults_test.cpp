@@ -201,6 +201,22 @@ void ctrl_e_storm(int tick) {
     }
 }
 
+// The add-on's window procedure calls into the module inside 0x482: in the reads of a phase-1
+// step of engine 3.
+template <void (*calls)()> void reenter_mid_start() {
+    g_peer.reenter_at = 41;
+    g_peer.reenter = calls;
+}
+
+void deinit() {
+    rig_deinit();
+}
+
+void deinit_then_init() {
+    rig_deinit();
+    rig_init();
+}
+
 void engine_running_before_start() {
     host_set(token::engine_running[3], 1.0);
     host_set(token::engine_running[1], 1.0);
@@ -220,6 +236,9 @@ const FaultMode fault_modes[] = {
     {"peer_too_old", [] { g_peer.version = link_min_peer_version - 1; }, no_tick, steady_time},
     {"peer_of_another_sim", [] { g_peer.sim_word = 0x12340004; }, no_tick, steady_time},
     {"peer_of_sim_code_7", [] { g_peer.sim_word = (link_peer_mark << 16) | 7; }, no_tick,
+     steady_time},
+    {"peer_calls_deinit_inside_0x482", reenter_mid_start<deinit>, no_tick, steady_time},
+    {"peer_calls_deinit_then_init_inside_0x482", reenter_mid_start<deinit_then_init>, no_tick,
      steady_time},
     {"reply_bad_type_at_open", corrupt<PeerCorruption::bad_type, 1, 0>, no_tick, steady_time},
     {"reply_bad_type", corrupt<PeerCorruption::bad_type, 3, 1>, no_tick, steady_time},
@@ -269,6 +288,7 @@ bool must_complete(const char* name) {
     static const char* const names[] = {"none",
                                         "peer_refuses_once_at_open",
                                         "peer_refuses_once_mid_start",
+                                        "peer_calls_deinit_then_init_inside_0x482",
                                         "reply_bad_type",
                                         "reply_past_end_size",
                                         "reply_destination",

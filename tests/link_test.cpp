@@ -567,6 +567,52 @@ TEST_F(Link, RefusedReplyWritesNoDestinationAndEmptiesTheQueue) {
     }
 }
 
+// The link closed while its message is out (module_deinit run by the add-on's window, or by a
+// message the host handles during the send), and perhaps opened again on another block with a
+// record queued: the exchange answers LINK_NOT_OPEN, delivers nothing and leaves the new
+// link's queue alone.
+struct ClosedInsideCase {
+    const char* what;
+    bool reopen;
+};
+
+TEST_F(Link, LinkClosedInsideTheMessageDeliversNothing) {
+    const ClosedInsideCase cases[] = {{"closed", false}, {"closed and opened again", true}};
+    for (const ClosedInsideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_default();
+        Exchange4 x;
+        x.queue();
+        Guarded other(1200, 0xEE);
+        uint16_t check = 0;
+        bool inside = false;
+        g_tap.after = [&](uint8_t*, uint32_t) {
+            if (inside) {
+                return; // the message of the open below
+            }
+            inside = true;
+            link_close();
+            if (c.reopen) {
+                ASSERT_EQ(open_link(other.data(), other.size), LINK_OK);
+                ASSERT_EQ(read_into(0x0AEC, 2, &check), LINK_OK);
+            }
+        };
+        EXPECT_EQ(exchange(), LINK_NOT_OPEN);
+        g_tap.after = nullptr;
+        x.expect_delivered(0);
+        if (c.reopen) {
+            EXPECT_EQ(g_link.block_start, other.data());
+            EXPECT_EQ(g_link.next_pos, other.data() + 4 + 18) << "the new link's queue";
+            ASSERT_EQ(exchange(), LINK_OK);
+            EXPECT_EQ(check, 1u);
+        } else {
+            EXPECT_EQ(g_link.block_start, nullptr);
+        }
+        link_close();
+        EXPECT_TRUE(other.guards_intact());
+    }
+}
+
 struct BadTypeCase {
     int record; // 0 read a, 1 the write, 2 read b, 3 read c
     uint32_t type;
