@@ -13,20 +13,22 @@ namespace {
 // Every record as it was queued, so that the walk over a reply delivers only to the
 // destinations this client queued, with the sizes it queued, and never reads or writes outside
 // the records it sent: a reply whose headers were changed cannot make the client write anywhere
-// else. Fixed size, no allocation: a record takes at least 12 of the at most 0x7F00 bytes.
+// else. Fixed size, no allocation: a record takes at least 12 of the at most 0x7F00 bytes, so
+// the room checks alone keep the count within the array.
 struct QueuedRecord {
     uint32_t position; // of the record's header in the block
     uint32_t type;
     uint32_t size;
-    void* destination; // reads only
+    void* destination; // reads only; not set for a write
 };
 
 constexpr uint32_t max_queued_records = link_max_block / sizeof(WriteRecordHeader);
+static_assert(max_queued_records * sizeof(WriteRecordHeader) >= link_max_block - block_header_size,
+              "as many records as the smallest ones fill a block");
 
 struct RecordShadow {
     QueuedRecord records[max_queued_records];
     uint32_t count;
-    uint32_t walk_count; // records up to and including the last read: what a reply walk covers
 };
 
 RecordShadow g_shadow;
@@ -41,39 +43,30 @@ uint32_t succeed(uint32_t* result) {
     return 1;
 }
 
-// Record data of the sizes the offset map uses (2, 4 and 8 bytes) is copied and cleared inline,
-// any other size through the library: a step queues up to seven records.
+// Record data of the sizes the offset map uses is copied and cleared inline, the most frequent
+// first (a step writes 8-byte speeds and reads 2-byte words), any other size through the
+// library: a step queues up to seven records.
 void copy_data(void* to, const void* from, uint32_t size) {
-    switch (size) {
-    case 2:
-        std::memcpy(to, from, 2);
-        break;
-    case 4:
-        std::memcpy(to, from, 4);
-        break;
-    case 8:
+    if (size == 8) {
         std::memcpy(to, from, 8);
-        break;
-    default:
+    } else if (size == 2) {
+        std::memcpy(to, from, 2);
+    } else if (size == 4) {
+        std::memcpy(to, from, 4);
+    } else {
         std::memcpy(to, from, size);
-        break;
     }
 }
 
 void clear_data(void* to, uint32_t size) {
-    switch (size) {
-    case 2:
-        std::memset(to, 0, 2);
-        break;
-    case 4:
-        std::memset(to, 0, 4);
-        break;
-    case 8:
+    if (size == 8) {
         std::memset(to, 0, 8);
-        break;
-    default:
+    } else if (size == 2) {
+        std::memset(to, 0, 2);
+    } else if (size == 4) {
+        std::memset(to, 0, 4);
+    } else {
         std::memset(to, 0, size);
-        break;
     }
 }
 
@@ -86,14 +79,12 @@ uint32_t queued_bytes() {
 // it alone: no size can wrap the sum.
 bool has_room(uint32_t record_header, uint32_t size) {
     const uint32_t room = g_link.block_limit - queued_bytes();
-    return room >= record_header + 8 && size <= room - record_header - 8 &&
-           g_shadow.count < max_queued_records;
+    return room >= record_header + 8 && size <= room - record_header - 8;
 }
 
 void empty_queue() {
     g_link.next_pos = g_link.block_start + block_header_size;
     g_shadow.count = 0;
-    g_shadow.walk_count = 0;
 }
 
 // The address of an instruction of the module, as FSUIPC expects in the block's header.
@@ -154,15 +145,19 @@ uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* 
         return fail(result, LINK_NO_ROOM);
     }
     uint8_t* const record = g_link.next_pos;
-    const ReadRecordHeader header{record_read, offset, size,
-                                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination))};
-    g_shadow.records[g_shadow.count++] =
-        QueuedRecord{queued_bytes(), record_read, size, destination};
-    g_shadow.walk_count = g_shadow.count;
-    g_link.next_pos = record + sizeof header + size;
-    std::memcpy(record, &header, sizeof header);
+    QueuedRecord& q = g_shadow.records[g_shadow.count++];
+    q.position = queued_bytes();
+    q.type = record_read;
+    q.size = size;
+    q.destination = destination;
+    g_link.next_pos = record + sizeof(ReadRecordHeader) + size;
+    store32(record, record_read);
+    store32(record + offsetof(ReadRecordHeader, offset), offset);
+    store32(record + offsetof(ReadRecordHeader, size), size);
+    store32(record + offsetof(ReadRecordHeader, destination),
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)));
     if (size != 0) {
-        clear_data(record + sizeof header, size);
+        clear_data(record + sizeof(ReadRecordHeader), size);
     }
     return succeed(result);
 }
@@ -175,12 +170,16 @@ uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t
         return fail(result, LINK_NO_ROOM);
     }
     uint8_t* const record = g_link.next_pos;
-    const WriteRecordHeader header{record_write, offset, size};
-    g_shadow.records[g_shadow.count++] = QueuedRecord{queued_bytes(), record_write, size, nullptr};
-    g_link.next_pos = record + sizeof header + size;
-    std::memcpy(record, &header, sizeof header);
+    QueuedRecord& q = g_shadow.records[g_shadow.count++];
+    q.position = queued_bytes();
+    q.type = record_write;
+    q.size = size;
+    g_link.next_pos = record + sizeof(WriteRecordHeader) + size;
+    store32(record, record_write);
+    store32(record + offsetof(WriteRecordHeader, offset), offset);
+    store32(record + offsetof(WriteRecordHeader, size), size);
     if (size != 0) {
-        copy_data(record + sizeof header, source, size);
+        copy_data(record + sizeof(WriteRecordHeader), source, size);
     }
     return succeed(result);
 }
@@ -216,12 +215,14 @@ uint32_t link_exchange(uint32_t* result) {
 }
 
 void link_deliver_reply(uint8_t* block) {
-    // The walk goes over the records as they were queued, so it stays inside what was sent. It
-    // ends at a type field that is not the one sent (zeroing it when it is neither read nor
-    // write, and so at the first zero type), at a size or destination that is not the one sent,
-    // or after the last read; that record and every one behind it are not delivered.
-    for (uint32_t i = 0; i < g_shadow.walk_count; ++i) {
-        const QueuedRecord& q = g_shadow.records[i];
+    // The walk goes over every record as it was queued, writes behind the last read included,
+    // so it stays inside what was sent. It ends at a type field that is not the one sent
+    // (zeroing it when it is neither read nor write, and so at the first zero type), or at a
+    // size or destination that is not the one sent; that record and every one behind it are not
+    // delivered.
+    const QueuedRecord* const end = g_shadow.records + g_shadow.count;
+    for (const QueuedRecord* r = g_shadow.records; r != end; ++r) {
+        const QueuedRecord& q = *r;
         uint8_t* const record = block + q.position;
         const uint32_t type = load32(record);
         if (type != q.type) {
@@ -238,7 +239,7 @@ void link_deliver_reply(uint8_t* block) {
                 static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q.destination))) {
                 return;
             }
-            if (q.destination != nullptr && q.size != 0) {
+            if (q.destination != nullptr) { // a size of 0 copies nothing
                 copy_data(q.destination, record + sizeof(ReadRecordHeader), q.size);
             }
         }
