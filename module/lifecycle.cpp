@@ -3,6 +3,7 @@
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "module/exports.h"
+#include "module/mxcsr_guard.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/start_state.h"
 
@@ -39,6 +40,7 @@ void remove_periodic() {
 } // namespace
 
 void ES_STDCALL module_init() {
+    const MxcsrGuard fp;
     // Wired already (no module_deinit since the last module_init): a second registration and a
     // second hook would leave the first hook installed for good.
     if (g_start.wired) {
@@ -54,6 +56,7 @@ void ES_STDCALL module_init() {
 }
 
 void ES_STDCALL module_deinit() {
+    const MxcsrGuard fp;
     remove_periodic();
     link_close();
     plat_unhook(g_start.hook_handle);
