@@ -19,7 +19,7 @@ struct QueuedRecord {
     uint32_t position; // of the record's header in the block
     uint32_t type;
     uint32_t size;
-    void* destination; // reads only; not set for a write
+    void* destination; // reads only
 };
 
 constexpr uint32_t max_queued_records = link_max_block / sizeof(WriteRecordHeader);
@@ -82,6 +82,33 @@ bool has_room(uint32_t record_header, uint32_t size) {
     return room >= record_header + 8 && size <= room - record_header - 8;
 }
 
+// What a read and a write share: the checks, then the record's type, offset and size written
+// at next_pos and noted in the shadow. Answers the record, with LINK_OK stored, or null with
+// the failing check's code.
+uint8_t* queue_record(uint32_t type, uint32_t header_size, uint32_t offset, uint32_t size,
+                      void* destination, uint32_t* result) {
+    if (g_link.block_start == nullptr) {
+        *result = LINK_NOT_OPEN;
+        return nullptr;
+    }
+    if (!has_room(header_size, size)) {
+        *result = LINK_NO_ROOM;
+        return nullptr;
+    }
+    uint8_t* const record = g_link.next_pos;
+    QueuedRecord& q = g_shadow.records[g_shadow.count++];
+    q.position = queued_bytes();
+    q.type = type;
+    q.size = size;
+    q.destination = destination;
+    g_link.next_pos = record + header_size + size;
+    store32(record, type);
+    store32(record + offsetof(ReadRecordHeader, offset), offset);
+    store32(record + offsetof(ReadRecordHeader, size), size);
+    *result = LINK_OK;
+    return record;
+}
+
 void empty_queue() {
     g_link.next_pos = g_link.block_start + block_header_size;
     g_shadow.count = 0;
@@ -138,50 +165,29 @@ void link_close() {
 }
 
 uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* result) {
-    if (g_link.block_start == nullptr) {
-        return fail(result, LINK_NOT_OPEN);
+    uint8_t* const record =
+        queue_record(record_read, sizeof(ReadRecordHeader), offset, size, destination, result);
+    if (record == nullptr) {
+        return 0;
     }
-    if (!has_room(sizeof(ReadRecordHeader), size)) {
-        return fail(result, LINK_NO_ROOM);
-    }
-    uint8_t* const record = g_link.next_pos;
-    QueuedRecord& q = g_shadow.records[g_shadow.count++];
-    q.position = queued_bytes();
-    q.type = record_read;
-    q.size = size;
-    q.destination = destination;
-    g_link.next_pos = record + sizeof(ReadRecordHeader) + size;
-    store32(record, record_read);
-    store32(record + offsetof(ReadRecordHeader, offset), offset);
-    store32(record + offsetof(ReadRecordHeader, size), size);
     store32(record + offsetof(ReadRecordHeader, destination),
             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)));
     if (size != 0) {
         clear_data(record + sizeof(ReadRecordHeader), size);
     }
-    return succeed(result);
+    return 1;
 }
 
 uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t* result) {
-    if (g_link.block_start == nullptr) {
-        return fail(result, LINK_NOT_OPEN);
+    uint8_t* const record =
+        queue_record(record_write, sizeof(WriteRecordHeader), offset, size, nullptr, result);
+    if (record == nullptr) {
+        return 0;
     }
-    if (!has_room(sizeof(WriteRecordHeader), size)) {
-        return fail(result, LINK_NO_ROOM);
-    }
-    uint8_t* const record = g_link.next_pos;
-    QueuedRecord& q = g_shadow.records[g_shadow.count++];
-    q.position = queued_bytes();
-    q.type = record_write;
-    q.size = size;
-    g_link.next_pos = record + sizeof(WriteRecordHeader) + size;
-    store32(record, record_write);
-    store32(record + offsetof(WriteRecordHeader, offset), offset);
-    store32(record + offsetof(WriteRecordHeader, size), size);
     if (size != 0) {
         copy_data(record + sizeof(WriteRecordHeader), source, size);
     }
-    return succeed(result);
+    return 1;
 }
 
 uint32_t link_exchange(uint32_t* result) {
