@@ -416,6 +416,14 @@ void reset(FuzzedDataProvider& in) {
 
 } // namespace
 
+// A smaller quarantine of freed memory than AddressSanitizer's default: the runs free blocks and
+// arena copies of up to 32 KiB by the thousand, and the default quarantine outgrows what a
+// 32-bit process under emulation can map. A use after free of the block is still caught: the
+// block freed by the latest close or failed open is far inside 16 MiB.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     g_run.in = &in;
