@@ -30,11 +30,13 @@ void rig_unload() {
 }
 
 void rig_init() {
+    const HostCallMxcsr call;
     g_rig.module.linkage->init();
     g_rig.initialised = true;
 }
 
 void rig_deinit() {
+    const HostCallMxcsr call;
     g_rig.module.linkage->deinit();
     g_rig.initialised = false;
 }

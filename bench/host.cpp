@@ -1,5 +1,7 @@
 #include "bench/host.h"
 
+#include <xmmintrin.h>
+
 #include <cstring>
 
 Host g_host;
@@ -110,7 +112,10 @@ uint32_t ES_STDCALL raise_key_event(uint32_t event, uint32_t data) {
         if (g_host.nesting > g_host.max_nesting) {
             g_host.max_nesting = g_host.nesting;
         }
-        g_host.key_handler(event, data, nullptr);
+        {
+            const HostCallMxcsr call;
+            g_host.key_handler(event, data, nullptr);
+        }
         --g_host.nesting;
     } else if (g_host.delivery == Delivery::deferred && g_host.deferred_count < host_max_deferred) {
         g_host.deferred[g_host.deferred_count++] = event;
@@ -172,6 +177,21 @@ template <typename Fn> void put(const void** table, uint32_t offset, Fn fn) {
 
 } // namespace
 
+HostCallMxcsr::HostCallMxcsr() : caller(_mm_getcsr()) {
+    if (g_host.call_mxcsr != 0) {
+        _mm_setcsr(g_host.call_mxcsr);
+    }
+}
+
+HostCallMxcsr::~HostCallMxcsr() {
+    if (g_host.call_mxcsr != 0) {
+        if (_mm_getcsr() != g_host.call_mxcsr) {
+            ++g_host.mxcsr_changes;
+        }
+        _mm_setcsr(caller);
+    }
+}
+
 void host_reset() {
     std::memset(static_cast<void*>(&g_host), 0, sizeof g_host);
     const void** p = g_host.panel;
@@ -211,11 +231,13 @@ double host_get(uint32_t token) {
 void host_tick(double sim_time) {
     host_set(0x25C, sim_time);
     if (g_host.periodic != nullptr) {
+        const HostCallMxcsr call;
         g_host.periodic(0, 0, 0, 0);
     }
 }
 
 bool host_key_event(uint32_t event) {
+    const HostCallMxcsr call;
     return g_host.key_handler != nullptr && g_host.key_handler(event, 0, nullptr);
 }
 

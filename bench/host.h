@@ -81,12 +81,29 @@ struct Host {
     // Optional observer of every raised key event (the bench's timeline).
     void (*on_raise)(void* context, uint32_t event);
     void* on_raise_context;
+
+    // The SSE control and status word (MXCSR) that every call into the module runs with (0:
+    // the caller's own), and the calls after which the host found another one.
+    uint32_t call_mxcsr;
+    int mxcsr_changes;
 };
 
 extern Host g_host;
 
 // Back to an empty host: no registrations, every value 0.0, an empty log.
 void host_reset();
+
+// Around each call that the host (or a test in its place) makes into the module: sets
+// call_mxcsr, if any, for the call, counts a call that returns with another, and puts the
+// caller's MXCSR back afterwards.
+struct HostCallMxcsr {
+    HostCallMxcsr();
+    ~HostCallMxcsr();
+    HostCallMxcsr(const HostCallMxcsr&) = delete;
+    HostCallMxcsr& operator=(const HostCallMxcsr&) = delete;
+
+    uint32_t caller;
+};
 
 // Fills the module's ImportTable with the two service tables, as a simulator does before
 // module_init.

@@ -176,6 +176,9 @@ intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam
     if (g_peer.corruption != PeerCorruption::none && n >= g_peer.corrupt_from) {
         corrupt(block, sent);
     }
+    if (g_peer.reenter != nullptr && n == g_peer.reenter_at) {
+        g_peer.reenter();
+    }
     return 1;
 }
 

@@ -47,6 +47,10 @@ struct Peer {
     uint32_t corrupt_from;   // corrupt replies from this exchange on, counted from 1
     uint32_t corrupt_record; // which record of the block (0 the first)
     uint32_t garbage_seed;
+    // Something the window procedure does inside one message (counted from 1) after serving it,
+    // as the add-on or a message the host handles during the send might: calls into the module.
+    uint32_t reenter_at;
+    void (*reenter)();
 
     // Observers: every write applied, and every exchange before it is served.
     void (*on_write)(void* context, uint32_t offset, uint32_t size, const uint8_t* data);

@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "module/catalogue.h"
 #include "module/exports.h"
+#include "module/mxcsr_guard.h"
 #include "sequencer/start_state.h"
 
 namespace {
@@ -58,6 +59,7 @@ void start_key() {
 } // namespace
 
 bool ES_STDCALL on_key_event(uint32_t event, uint32_t, void*) {
+    const MxcsrGuard fp;
     StartState& s = g_start;
     for (int n = 1; n <= max_engine; ++n) {
         refresh(&g_vars.engine_running_var[n]);

@@ -1,5 +1,6 @@
 // keyboard_hook: follows the Ctrl keys and turns Ctrl+E into the automatic start command.
 #include "commands/commands.h"
+#include "module/mxcsr_guard.h"
 #include "platform/platform.h"
 #include "sequencer/start_state.h"
 
@@ -14,6 +15,7 @@ constexpr uint32_t key_up_bit = 0x80000000u; // bit 31 of the flags: the key is 
 } // namespace
 
 intptr_t ES_STDCALL keyboard_hook(int32_t code, uintptr_t wparam, intptr_t lparam) {
+    const MxcsrGuard fp;
     // Windows asks hook procedures to hand calls with a negative code on untouched.
     if (code < 0) {
         return plat_call_next_hook(code, wparam, lparam);

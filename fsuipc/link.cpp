@@ -13,7 +13,8 @@ namespace {
 // Every record as it was queued, so that the walk over a reply delivers only to the
 // destinations this client queued, with the sizes it queued, and never reads or writes outside
 // the records it sent: a reply whose headers were changed cannot make the client write anywhere
-// else. Fixed size, no allocation: a record takes at least 12 of the at most 0x7F00 bytes.
+// else. Fixed size, no allocation: a record takes at least 12 of the at most 0x7F00 bytes, so
+// the room checks alone keep the count within the array.
 struct QueuedRecord {
     uint32_t position; // of the record's header in the block
     uint32_t type;
@@ -22,11 +23,12 @@ struct QueuedRecord {
 };
 
 constexpr uint32_t max_queued_records = link_max_block / sizeof(WriteRecordHeader);
+static_assert(max_queued_records * sizeof(WriteRecordHeader) >= link_max_block - block_header_size,
+              "as many records as the smallest ones fill a block");
 
 struct RecordShadow {
     QueuedRecord records[max_queued_records];
     uint32_t count;
-    uint32_t walk_count; // records up to and including the last read: what a reply walk covers
 };
 
 RecordShadow g_shadow;
@@ -41,39 +43,30 @@ uint32_t succeed(uint32_t* result) {
     return 1;
 }
 
-// Record data of the sizes the offset map uses (2, 4 and 8 bytes) is copied and cleared inline,
-// any other size through the library: a step queues up to seven records.
+// Record data of the sizes the offset map uses is copied and cleared inline, the most frequent
+// first (a step writes 8-byte speeds and reads 2-byte words), any other size through the
+// library: a step queues up to seven records.
 void copy_data(void* to, const void* from, uint32_t size) {
-    switch (size) {
-    case 2:
-        std::memcpy(to, from, 2);
-        break;
-    case 4:
-        std::memcpy(to, from, 4);
-        break;
-    case 8:
+    if (size == 8) {
         std::memcpy(to, from, 8);
-        break;
-    default:
+    } else if (size == 2) {
+        std::memcpy(to, from, 2);
+    } else if (size == 4) {
+        std::memcpy(to, from, 4);
+    } else {
         std::memcpy(to, from, size);
-        break;
     }
 }
 
 void clear_data(void* to, uint32_t size) {
-    switch (size) {
-    case 2:
-        std::memset(to, 0, 2);
-        break;
-    case 4:
-        std::memset(to, 0, 4);
-        break;
-    case 8:
+    if (size == 8) {
         std::memset(to, 0, 8);
-        break;
-    default:
+    } else if (size == 2) {
+        std::memset(to, 0, 2);
+    } else if (size == 4) {
+        std::memset(to, 0, 4);
+    } else {
         std::memset(to, 0, size);
-        break;
     }
 }
 
@@ -86,14 +79,39 @@ uint32_t queued_bytes() {
 // it alone: no size can wrap the sum.
 bool has_room(uint32_t record_header, uint32_t size) {
     const uint32_t room = g_link.block_limit - queued_bytes();
-    return room >= record_header + 8 && size <= room - record_header - 8 &&
-           g_shadow.count < max_queued_records;
+    return room >= record_header + 8 && size <= room - record_header - 8;
+}
+
+// What a read and a write share: the checks, then the record's type, offset and size written
+// at next_pos and noted in the shadow. Answers the record, with LINK_OK stored, or null with
+// the failing check's code.
+uint8_t* queue_record(uint32_t type, uint32_t header_size, uint32_t offset, uint32_t size,
+                      void* destination, uint32_t* result) {
+    if (g_link.block_start == nullptr) {
+        *result = LINK_NOT_OPEN;
+        return nullptr;
+    }
+    if (!has_room(header_size, size)) {
+        *result = LINK_NO_ROOM;
+        return nullptr;
+    }
+    uint8_t* const record = g_link.next_pos;
+    QueuedRecord& q = g_shadow.records[g_shadow.count++];
+    q.position = queued_bytes();
+    q.type = type;
+    q.size = size;
+    q.destination = destination;
+    g_link.next_pos = record + header_size + size;
+    store32(record, type);
+    store32(record + offsetof(ReadRecordHeader, offset), offset);
+    store32(record + offsetof(ReadRecordHeader, size), size);
+    *result = LINK_OK;
+    return record;
 }
 
 void empty_queue() {
     g_link.next_pos = g_link.block_start + block_header_size;
     g_shadow.count = 0;
-    g_shadow.walk_count = 0;
 }
 
 // The address of an instruction of the module, as FSUIPC expects in the block's header.
@@ -143,45 +161,33 @@ uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, u
 void link_close() {
     g_link.fsuipc_window = nullptr;
     g_link.block_start = nullptr;
+    ++g_link.closes;
 }
 
 uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* result) {
-    if (g_link.block_start == nullptr) {
-        return fail(result, LINK_NOT_OPEN);
+    uint8_t* const record =
+        queue_record(record_read, sizeof(ReadRecordHeader), offset, size, destination, result);
+    if (record == nullptr) {
+        return 0;
     }
-    if (!has_room(sizeof(ReadRecordHeader), size)) {
-        return fail(result, LINK_NO_ROOM);
-    }
-    uint8_t* const record = g_link.next_pos;
-    const ReadRecordHeader header{record_read, offset, size,
-                                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination))};
-    g_shadow.records[g_shadow.count++] =
-        QueuedRecord{queued_bytes(), record_read, size, destination};
-    g_shadow.walk_count = g_shadow.count;
-    g_link.next_pos = record + sizeof header + size;
-    std::memcpy(record, &header, sizeof header);
+    store32(record + offsetof(ReadRecordHeader, destination),
+            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(destination)));
     if (size != 0) {
-        clear_data(record + sizeof header, size);
+        clear_data(record + sizeof(ReadRecordHeader), size);
     }
-    return succeed(result);
+    return 1;
 }
 
 uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t* result) {
-    if (g_link.block_start == nullptr) {
-        return fail(result, LINK_NOT_OPEN);
+    uint8_t* const record =
+        queue_record(record_write, sizeof(WriteRecordHeader), offset, size, nullptr, result);
+    if (record == nullptr) {
+        return 0;
     }
-    if (!has_room(sizeof(WriteRecordHeader), size)) {
-        return fail(result, LINK_NO_ROOM);
-    }
-    uint8_t* const record = g_link.next_pos;
-    const WriteRecordHeader header{record_write, offset, size};
-    g_shadow.records[g_shadow.count++] = QueuedRecord{queued_bytes(), record_write, size, nullptr};
-    g_link.next_pos = record + sizeof header + size;
-    std::memcpy(record, &header, sizeof header);
     if (size != 0) {
-        copy_data(record + sizeof header, source, size);
+        copy_data(record + sizeof(WriteRecordHeader), source, size);
     }
-    return succeed(result);
+    return 1;
 }
 
 uint32_t link_exchange(uint32_t* result) {
@@ -195,9 +201,16 @@ uint32_t link_exchange(uint32_t* result) {
     store32(g_link.block_start, code_address());
     const uint32_t sent = queued_bytes() - block_header_size;
     uint8_t* const block = g_link.block_start;
+    const uint32_t closes = g_link.closes;
     const intptr_t reply =
         plat_send_message(g_link.fsuipc_window, link_message, sent,
                           static_cast<intptr_t>(reinterpret_cast<uintptr_t>(block)));
+    if (g_link.closes != closes) {
+        // Closed while the message was out (module_deinit, from the add-on's window procedure or
+        // from a message the host handled meanwhile), perhaps opened again since: the block and
+        // the queue are no longer this exchange's. Nothing is read from them or delivered.
+        return fail(result, LINK_NOT_OPEN);
+    }
     if (reply != 1) {
         empty_queue();
         return fail(result, LINK_REFUSED);
@@ -208,12 +221,14 @@ uint32_t link_exchange(uint32_t* result) {
 }
 
 void link_deliver_reply(uint8_t* block) {
-    // The walk goes over the records as they were queued, so it stays inside what was sent. It
-    // ends at a type field that is not the one sent (zeroing it when it is neither read nor
-    // write, and so at the first zero type), at a size or destination that is not the one sent,
-    // or after the last read; that record and every one behind it are not delivered.
-    for (uint32_t i = 0; i < g_shadow.walk_count; ++i) {
-        const QueuedRecord& q = g_shadow.records[i];
+    // The walk goes over every record as it was queued, writes behind the last read included,
+    // so it stays inside what was sent. It ends at a type field that is not the one sent
+    // (zeroing it when it is neither read nor write, and so at the first zero type), or at a
+    // size or destination that is not the one sent; that record and every one behind it are not
+    // delivered.
+    const QueuedRecord* const end = g_shadow.records + g_shadow.count;
+    for (const QueuedRecord* r = g_shadow.records; r != end; ++r) {
+        const QueuedRecord& q = *r;
         uint8_t* const record = block + q.position;
         const uint32_t type = load32(record);
         if (type != q.type) {
@@ -230,7 +245,7 @@ void link_deliver_reply(uint8_t* block) {
                 static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q.destination))) {
                 return;
             }
-            if (q.destination != nullptr && q.size != 0) {
+            if (q.destination != nullptr) { // a size of 0 copies nothing
                 copy_data(q.destination, record + sizeof(ReadRecordHeader), q.size);
             }
         }

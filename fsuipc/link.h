@@ -71,6 +71,8 @@ struct LinkState {
     uint32_t block_limit;       // bytes of the block the link may use
     uint32_t peer_version;      // read from 0x3304 at open
     uint32_t sim_code;          // read from 0x3308 at open; low 16 bits once open
+    uint32_t closes;            // link_close calls so far: an exchange's send closed the link
+                                // (and perhaps opened it again) when this changed across it
 };
 
 extern LinkState g_link;
@@ -79,6 +81,8 @@ uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, u
 void link_close();
 uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* result);
 uint32_t link_write(uint32_t offset, uint32_t size, const void* source, uint32_t* result);
+// Sends what is queued and delivers the reply. If the link is closed while the message is out
+// (and perhaps opened again), it answers LINK_NOT_OPEN and touches neither block nor queue.
 uint32_t link_exchange(uint32_t* result);
 
 // Walks a reply in place and delivers each read record's data to its destination, as queued

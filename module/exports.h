@@ -56,7 +56,10 @@ static_assert(offsetof(GaugeHeader, reserved_28) == 0x28, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, value_2c) == 0x2C, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, zero) == 0x30, "GaugeHeader layout");
 
-constexpr uint32_t element_header_size = 0x80; // the host's static image record; zero past 0x34
+// The host's static image element record has no fixed length, and a host whose record is longer
+// than ours keeps its own bookkeeping in the tail. The record gets 1 KiB, zero past 0x34: room
+// for any such tail within the module's own bytes, with nothing else of the module's inside.
+constexpr uint32_t element_header_size = 0x400;
 
 struct ElementHeader {
     uint32_t kind;           // 0: static image

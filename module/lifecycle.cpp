@@ -3,6 +3,7 @@
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "module/exports.h"
+#include "module/mxcsr_guard.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/start_state.h"
 
@@ -22,6 +23,10 @@ StartState g_start = start_state_at_load();
 
 namespace {
 
+// The request block: static, so that start-up allocates nothing and cannot fail. Held by
+// StartState from module_init to module_deinit and lent to the link from open to close.
+uint8_t request_storage[request_block_size];
+
 void add_periodic() {
     service_at<AddPeriodicFn>(global_table(), global_slot::add_periodic_callback)(
         periodic_callback_id, &on_update, 0, 0);
@@ -35,14 +40,13 @@ void remove_periodic() {
 } // namespace
 
 void ES_STDCALL module_init() {
+    const MxcsrGuard fp;
     // Wired already (no module_deinit since the last module_init): a second registration and a
     // second hook would leave the first hook installed for good.
     if (g_start.wired) {
         return;
     }
-    if (g_start.request_block == nullptr) {
-        g_start.request_block = new uint8_t[request_block_size];
-    }
+    g_start.request_block = request_storage;
     g_start.wired = 1;
     add_periodic();
     service_at<AddKeyHandlerFn>(panel_table(), panel_slot::add_key_handler)(&on_key_event, nullptr);
@@ -52,14 +56,12 @@ void ES_STDCALL module_init() {
 }
 
 void ES_STDCALL module_deinit() {
+    const MxcsrGuard fp;
     remove_periodic();
     link_close();
     plat_unhook(g_start.hook_handle);
     g_start.hook_handle = nullptr;
-    if (g_start.request_block != nullptr) {
-        delete[] g_start.request_block;
-        g_start.request_block = nullptr;
-    }
+    g_start.request_block = nullptr;
     service_at<RemoveKeyHandlerFn>(panel_table(), panel_slot::remove_key_handler)(&on_key_event,
                                                                                   nullptr);
     // The link is closed: a later module_init connects afresh, with a fresh count of failures.

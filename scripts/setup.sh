@@ -58,7 +58,7 @@ install_packages() { # only those not installed yet
 # What both routes need.
 install_packages \
     cmake g++ g++-multilib clang libclang-rt-14-dev \
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
+    g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 \
     wine wine32:i386 xvfb xauth x11-utils \
     googletest libcli11-dev \
     valgrind libc6-dbg:i386 zip unzip python3

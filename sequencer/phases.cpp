@@ -145,7 +145,7 @@ void phase2_step(int n) {
 
 void phase3_step(int n) {
     StartState& s = g_start;
-    s.running_sum = refreshed_running_sum();
+    refresh_running_sum();
     if (s.energized == 1) {
         s.energized = 0;
         set_energr(0.0);

@@ -11,6 +11,7 @@ void ES_STDCALL on_update(uint32_t, uint32_t, uint32_t, uint32_t);
 // One step of the start sequence: the engine choice and the current engine's phase.
 void sequencer_step();
 
-// The sum of the four running values, refreshed now, added from engine 1 to 4 (each step,
-// and again in phase 3).
-double refreshed_running_sum();
+// running_sum: the four running values refreshed now and added from engine 1 to 4 (each step,
+// and again in phase 3). Stored, not returned: a returned double would pass through the x87
+// stack, whose control word is the host's.
+void refresh_running_sum();

@@ -51,7 +51,7 @@ struct StartState {
     int32_t energr_id; // host id of EnergR, looked up again before each use
 
     // FSUIPC link and module
-    uint8_t* request_block;   // 1200 bytes lent to the link from open to close
+    uint8_t* request_block;   // 1200 static bytes, held while wired, lent to the link
     int32_t wanted_sim_code;  // 0: accept any simulator
     uint32_t fsuipc_result;   // result code of the latest link call
     int32_t connected;        // 1 once a connection attempt succeeded

@@ -6,6 +6,7 @@
 #include "fsuipc/link.h"
 #include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
+#include "module/mxcsr_guard.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/start_state.h"
 
@@ -78,15 +79,16 @@ void update_switch_count() {
 
 } // namespace
 
-double refreshed_running_sum() {
+void refresh_running_sum() {
     double sum = refreshed(&g_vars.engine_running_var[1]);
     for (int n = 2; n <= max_engine; ++n) {
         sum += refreshed(&g_vars.engine_running_var[n]);
     }
-    return sum;
+    g_start.running_sum = sum;
 }
 
 void ES_STDCALL on_update(uint32_t, uint32_t, uint32_t, uint32_t) {
+    const MxcsrGuard fp;
     StartState& s = g_start;
     if (s.connected == 0 && s.gave_up == 0) {
         connection_attempt();
@@ -96,7 +98,7 @@ void ES_STDCALL on_update(uint32_t, uint32_t, uint32_t, uint32_t) {
     }
     update_switch_count();
     refresh(&g_vars.engine_count_var);
-    s.running_sum = refreshed_running_sum();
+    refresh_running_sum();
     if (s.phase[0] == 1 && s.auto_armed == 1 && s.connected == 1) {
         sequencer_step();
     }

@@ -1,5 +1,6 @@
-# The .gau as Windows sees it: a 32-bit i386 DLL that imports only KERNEL32, USER32 and msvcrt
-# and exports exactly ImportTable and Linkage.
+# The .gau as Windows sees it: a 32-bit i386 DLL that imports only KERNEL32, USER32 and msvcrt,
+# and from them only functions that Windows XP SP3 has, and exports exactly ImportTable and
+# Linkage.
 # cmake -DOBJDUMP=<objdump> -DMODULE=<file.gau> -P check_module_file.cmake
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -32,6 +33,43 @@ if(NOT imports STREQUAL "KERNEL32.DLL;MSVCRT.DLL;USER32.DLL")
     string(APPEND problems "imports: ${imports}\n")
 endif()
 
+# Every imported function, as DLL:name: the Windows calls the module makes, and what mingw's C
+# runtime needs at load and unload, all present on Windows XP SP3. Anything else (a newer
+# runtime's GetTickCount64 or AddVectoredExceptionHandler, say) would keep the module from
+# loading there.
+set(allowed_imports
+    USER32.DLL:CallNextHookEx USER32.DLL:FindWindowExA USER32.DLL:SendMessageA
+    USER32.DLL:SetWindowsHookExA USER32.DLL:UnhookWindowsHookEx KERNEL32.DLL:GetCurrentThreadId
+    KERNEL32.DLL:DeleteCriticalSection KERNEL32.DLL:EnterCriticalSection KERNEL32.DLL:FreeLibrary
+    KERNEL32.DLL:GetLastError KERNEL32.DLL:GetModuleHandleA KERNEL32.DLL:GetProcAddress
+    KERNEL32.DLL:InitializeCriticalSection KERNEL32.DLL:LeaveCriticalSection
+    KERNEL32.DLL:LoadLibraryA KERNEL32.DLL:Sleep KERNEL32.DLL:TlsGetValue
+    KERNEL32.DLL:VirtualProtect KERNEL32.DLL:VirtualQuery
+    MSVCRT.DLL:_amsg_exit MSVCRT.DLL:_initterm MSVCRT.DLL:_iob MSVCRT.DLL:_lock
+    MSVCRT.DLL:_unlock MSVCRT.DLL:abort MSVCRT.DLL:calloc MSVCRT.DLL:free MSVCRT.DLL:fwrite
+    MSVCRT.DLL:realloc MSVCRT.DLL:strlen MSVCRT.DLL:strncmp MSVCRT.DLL:vfprintf
+    MSVCRT.DLL:memcpy MSVCRT.DLL:memmove MSVCRT.DLL:memset)
+string(REGEX MATCH "The Import Tables.*" import_part "${dump}")
+string(REGEX REPLACE "The Export Tables.*" "" import_part "${import_part}")
+string(REPLACE "\n" ";" import_lines "${import_part}")
+set(dll "")
+set(functions "")
+foreach(line IN LISTS import_lines)
+    if(line MATCHES "DLL Name: ([^ \t]+)")
+        string(TOUPPER "${CMAKE_MATCH_1}" dll)
+    elseif(line MATCHES "^\t[0-9a-fA-F]+\t +[0-9]+ +([A-Za-z_][A-Za-z0-9_]*)$")
+        list(APPEND functions "${dll}:${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+if(NOT functions)
+    string(APPEND problems "no imported functions found\n")
+endif()
+foreach(f IN LISTS functions)
+    if(NOT f IN_LIST allowed_imports)
+        string(APPEND problems "imports ${f}, not in the allowed set\n")
+    endif()
+endforeach()
+
 # The name table of the export directory: "[   n] name" lines after "[Ordinal/Name Pointer] Table".
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
 if(at LESS 0)
@@ -50,4 +88,6 @@ endif()
 if(problems)
     message(FATAL_ERROR "${MODULE}:\n${problems}")
 endif()
-message(STATUS "${MODULE}: PE32 i386 DLL; imports ${imports}; exports ${exports}")
+list(LENGTH functions function_count)
+message(STATUS "${MODULE}: PE32 i386 DLL; imports ${function_count} functions of ${imports}; "
+               "exports ${exports}")

@@ -103,8 +103,36 @@ TEST_F(Contract, ElementHeaderBytes) {
         EXPECT_EQ(word_at(e, at), 0u) << at;
     }
     EXPECT_EQ(word_at(e, 0x30), 0x83u);
-    for (size_t at = 0x34; at < sizeof(ElementHeader); ++at) {
-        EXPECT_EQ(e[at], 0) << "byte " << at;
+}
+
+// The host may keep bookkeeping in the element record's tail past the fields it defines: the
+// record has 1 KiB of room, zero past 0x34, and no other record of the module lies within it.
+TEST_F(Contract, ElementHasRoomForTheHostsRecord) {
+    constexpr size_t room = 0x400;
+    const GaugeHeader* gh = g_rig.module.linkage->gauges[0];
+    const auto* e = static_cast<const uint8_t*>(gh->element_list[0]);
+    ASSERT_TRUE(in_image(reinterpret_cast<uintptr_t>(e)) &&
+                in_image(reinterpret_cast<uintptr_t>(e + room - 1)));
+    for (size_t at = 0x34; at < room; ++at) {
+        ASSERT_EQ(e[at], 0) << "byte " << at;
+    }
+    struct Record {
+        const char* what;
+        const void* at;
+        size_t size;
+    };
+    const Record others[] = {
+        {"GaugeHeader", gh, sizeof(GaugeHeader)},
+        {"element list", gh->element_list, sizeof(void*)},
+        {"gauge name", gh->name, sizeof "engine_start"},
+        {"ImportTable", g_rig.module.import_table, sizeof(ImportTableRecord)},
+        {"Linkage", g_rig.module.linkage, sizeof(LinkageRecord)},
+    };
+    const uintptr_t room_begin = reinterpret_cast<uintptr_t>(e);
+    for (const Record& r : others) {
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(r.at);
+        EXPECT_TRUE(begin + r.size <= room_begin || begin >= room_begin + room)
+            << r.what << " within the room";
     }
 }
 

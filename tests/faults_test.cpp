@@ -5,10 +5,12 @@
 // offset map with finite doubles, raises only catalogue events, leaves the add-on's protocol
 // intact and, after module_deinit, holds no registration, hook or memory.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "bench/fixture.h"
 #include "bench/watch.h"
@@ -201,6 +203,22 @@ void ctrl_e_storm(int tick) {
     }
 }
 
+// The add-on's window procedure calls into the module inside 0x482: in the reads of a phase-1
+// step of engine 3.
+template <void (*calls)()> void reenter_mid_start() {
+    g_peer.reenter_at = 41;
+    g_peer.reenter = calls;
+}
+
+void deinit() {
+    rig_deinit();
+}
+
+void deinit_then_init() {
+    rig_deinit();
+    rig_init();
+}
+
 void engine_running_before_start() {
     host_set(token::engine_running[3], 1.0);
     host_set(token::engine_running[1], 1.0);
@@ -220,6 +238,9 @@ const FaultMode fault_modes[] = {
     {"peer_too_old", [] { g_peer.version = link_min_peer_version - 1; }, no_tick, steady_time},
     {"peer_of_another_sim", [] { g_peer.sim_word = 0x12340004; }, no_tick, steady_time},
     {"peer_of_sim_code_7", [] { g_peer.sim_word = (link_peer_mark << 16) | 7; }, no_tick,
+     steady_time},
+    {"peer_calls_deinit_inside_0x482", reenter_mid_start<deinit>, no_tick, steady_time},
+    {"peer_calls_deinit_then_init_inside_0x482", reenter_mid_start<deinit_then_init>, no_tick,
      steady_time},
     {"reply_bad_type_at_open", corrupt<PeerCorruption::bad_type, 1, 0>, no_tick, steady_time},
     {"reply_bad_type", corrupt<PeerCorruption::bad_type, 3, 1>, no_tick, steady_time},
@@ -269,6 +290,7 @@ bool must_complete(const char* name) {
     static const char* const names[] = {"none",
                                         "peer_refuses_once_at_open",
                                         "peer_refuses_once_mid_start",
+                                        "peer_calls_deinit_then_init_inside_0x482",
                                         "reply_bad_type",
                                         "reply_past_end_size",
                                         "reply_destination",
@@ -399,6 +421,128 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
         bench_keyboard_close();
     } else {
         ADD_FAILURE() << "no keyboard focus for the bench's window";
+    }
+    rig_unload();
+}
+
+// ---- The host's floating-point state -------------------------------------------------------
+
+// Every SSE exception unmasked, flush-to-zero (bit 15), round toward zero (bits 13 and 14) and
+// denormals-are-zero (bit 6); and the default state.
+constexpr uint32_t hostile_mxcsr = 0xE040;
+constexpr uint32_t plain_mxcsr = 0x1F80;
+
+// A whole start as the module's interfaces show it: every record of every exchange and every
+// call of a host service, with its numbers.
+struct StartTrace {
+    std::vector<PeerRecordLog> records;
+    std::vector<HostCall> calls;
+    int mxcsr_changes;
+    bool all_running;
+};
+
+bool same_record(const PeerRecordLog& a, const PeerRecordLog& b) {
+    return a.exchange == b.exchange && a.type == b.type && a.offset == b.offset &&
+           a.size == b.size && std::memcmp(a.data, b.data, sizeof a.data) == 0;
+}
+
+bool same_call(const HostCall& a, const HostCall& b) {
+    return a.kind == b.kind && a.a == b.a && a.b == b.b && a.c == b.c &&
+           std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
+}
+
+StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
+    StartTrace trace{};
+    EXPECT_TRUE(rig_load()) << g_rig.error;
+    g_world = World{};
+    host_set(token::engine_count, 4.0);
+    watch_peer_start();
+    peer_put_double(k_factor_offset, k_factor);
+    peer_put16(scaler_offset, scaler);
+    g_host.call_mxcsr = mxcsr;
+    rig_init();
+    for (int tick = 0; tick < ticks; ++tick) {
+        world_tick(tick);
+        if (tick == arm_tick) {
+            host_key_event(key::auto_start);
+        }
+        host_tick(steady_time(tick));
+        trace.records.insert(trace.records.end(), g_peer.log, g_peer.log + g_peer.log_count);
+        trace.calls.insert(trace.calls.end(), g_host.log, g_host.log + g_host.log_count);
+        peer_clear_log();
+        host_clear_log();
+    }
+    rig_deinit();
+    trace.mxcsr_changes = g_host.mxcsr_changes;
+    trace.all_running = true;
+    for (int n = 1; n <= 4; ++n) {
+        trace.all_running = trace.all_running && host_get(token::engine_running[n]) == 1.0;
+    }
+    rig_unload();
+    return trace;
+}
+
+struct FpStartCase {
+    const char* what;
+    double k_factor;
+    uint16_t scaler;
+};
+
+// A host that unmasks every exception and sets flush-to-zero, denormals-are-zero and round
+// toward zero gets the same start, bit for bit, as one in the default state, and finds its own
+// state after every call. With k factor 0 and scaler 0 the module divides by zero and computes
+// 0/0, which would trap in the host's state.
+TEST(FaultsHostFpState, SameStartUnderAHostileMxcsrAndTheHostsMxcsrKept) {
+    const FpStartCase cases[] = {
+        {"k factor 0, scaler 0", 0.0, 0},
+        {"k factor 1, scaler 16384", 1.0, 16384},
+    };
+    for (const FpStartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StartTrace plain = traced_start(plain_mxcsr, c.k_factor, c.scaler);
+        const StartTrace hostile = traced_start(hostile_mxcsr, c.k_factor, c.scaler);
+        EXPECT_TRUE(plain.all_running);
+        EXPECT_EQ(plain.mxcsr_changes, 0);
+        EXPECT_EQ(hostile.mxcsr_changes, 0);
+        ASSERT_EQ(hostile.records.size(), plain.records.size());
+        for (size_t i = 0; i < plain.records.size(); ++i) {
+            ASSERT_TRUE(same_record(hostile.records[i], plain.records[i])) << "record " << i;
+        }
+        ASSERT_EQ(hostile.calls.size(), plain.calls.size());
+        for (size_t i = 0; i < plain.calls.size(); ++i) {
+            ASSERT_TRUE(same_call(hostile.calls[i], plain.calls[i])) << "host call " << i;
+        }
+    }
+}
+
+// Ctrl+E typed while the thread's state is hostile, with a NaN arm-check value for the arming
+// to compare: armed and swallowed, and the state as it was after every keystroke.
+TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
+    ASSERT_TRUE(rig_load()) << g_rig.error;
+    host_set(token::engine_count, 4.0);
+    host_set(token::arm_check, nan_value);
+    rig_init();
+    KeyboardProbe probe;
+    ASSERT_TRUE(bench_keyboard_open(&probe)) << "no keyboard focus for the bench's window";
+    const struct {
+        uint8_t vk;
+        bool down;
+    } keys[] = {{vk_control, true}, {vk_e, true}, {vk_e, false}, {vk_control, false}};
+    for (const auto& k : keys) {
+        const uint32_t own = _mm_getcsr();
+        _mm_setcsr(hostile_mxcsr);
+        bench_key(k.vk, k.down);
+        const uint32_t after = _mm_getcsr();
+        _mm_setcsr(own);
+        EXPECT_EQ(after, hostile_mxcsr) << "key 0x" << std::hex << int{k.vk};
+    }
+    bench_keyboard_close();
+    EXPECT_EQ(probe.delivered_downs[vk_e], 0) << "Ctrl+E passed the module's hook";
+    uint32_t events[16];
+    const int n = host_raised_events(events, 16);
+    EXPECT_GE(n, 1);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(events[i], key::arming) << i;
     }
     rig_unload();
 }

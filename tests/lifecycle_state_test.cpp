@@ -27,7 +27,7 @@ TEST_F(LifecycleState, InitHoldsBlockHookAndEnergRId) {
     EXPECT_EQ(g_start.energr_id, host_named("EnergR")->id);
 }
 
-TEST_F(LifecycleState, DeinitFreesUnhooksAndKeepsEnergRId) {
+TEST_F(LifecycleState, DeinitLetsGoOfTheBlockUnhooksAndKeepsEnergRId) {
     peer_start();
     rig_init();
     host_tick(1.0);
@@ -70,7 +70,7 @@ TEST_F(LifecycleState, FailedHookLeavesHandleNullAndDeinitUnhooksNull) {
     EXPECT_EQ(g_standin.last_unhooked, nullptr);
 }
 
-TEST_F(LifecycleState, ReinitTakesAFreshBlockAndHook) {
+TEST_F(LifecycleState, ReinitTakesTheBlockAndAFreshHook) {
     rig_init();
     const HookHandle first_hook = g_start.hook_handle;
     rig_deinit();

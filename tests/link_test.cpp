@@ -472,18 +472,19 @@ TEST_F(Link, RoomChecksNeverWrap) {
 
 // ---- Replies --------------------------------------------------------------------------------
 
-// Three reads and a write in one exchange, into destinations spread over guarded memory: a
-// destination moved by 64 bytes lands on guard bytes.
-struct Exchange4 {
+// Three reads and two writes in one exchange, the last record a write, the reads into
+// destinations spread over guarded memory: a destination moved by 64 bytes lands on guard bytes.
+struct MixedExchange {
     static constexpr uint32_t at[3] = {16, 128, 224}; // of reads a, b, c in `memory`
     static constexpr uint32_t size[3] = {4, 8, 2};
     static constexpr uint32_t offset[3] = {0x3000, 0x3008, 0x3010};
-    // Record positions in the block: R a, W, R b, R c, then the terminator.
+    // Record positions in the block: R a, W, R b, R c, W; then the terminator.
     static constexpr uint32_t position[5] = {4, 24, 38, 62, 80};
+    static constexpr uint32_t terminator = 94;
     Guarded memory{320, guard_byte};
     uint8_t served[3][8];
 
-    Exchange4() {
+    MixedExchange() {
         for (int r = 0; r < 3; ++r) {
             for (uint32_t i = 0; i < 8; ++i) {
                 served[r][i] = static_cast<uint8_t>(0x10 * (r + 1) + i + 1);
@@ -498,7 +499,8 @@ struct Exchange4 {
         ASSERT_EQ(write_from(0x3020, 2, &written), LINK_OK);
         ASSERT_EQ(read_into(offset[1], size[1], memory.data() + at[1]), LINK_OK);
         ASSERT_EQ(read_into(offset[2], size[2], memory.data() + at[2]), LINK_OK);
-        ASSERT_EQ(queued(), position[4]);
+        ASSERT_EQ(write_from(0x3022, 2, &written), LINK_OK);
+        ASSERT_EQ(queued(), terminator);
     }
 
     // Reads whose bit is set hold what the add-on served; every other byte is as it was.
@@ -536,7 +538,7 @@ TEST_F(Link, RefusedReplyWritesNoDestinationAndEmptiesTheQueue) {
             g_tap.window = bench_create_peer_window(link_window_class, &tap_proc, &g_peer);
         }
         open_default();
-        Exchange4 x;
+        MixedExchange x;
         x.queue();
         g_peer.refuse = c.peer_refuses;
         g_tap.override_reply = !c.peer_refuses && !c.vanish;
@@ -567,33 +569,81 @@ TEST_F(Link, RefusedReplyWritesNoDestinationAndEmptiesTheQueue) {
     }
 }
 
+// The link closed while its message is out (module_deinit run by the add-on's window, or by a
+// message the host handles during the send), and perhaps opened again on another block with a
+// record queued: the exchange answers LINK_NOT_OPEN, delivers nothing and leaves the new
+// link's queue alone.
+struct ClosedInsideCase {
+    const char* what;
+    bool reopen;
+};
+
+TEST_F(Link, LinkClosedInsideTheMessageDeliversNothing) {
+    const ClosedInsideCase cases[] = {{"closed", false}, {"closed and opened again", true}};
+    for (const ClosedInsideCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_default();
+        MixedExchange x;
+        x.queue();
+        Guarded other(1200, 0xEE);
+        uint16_t check = 0;
+        bool inside = false;
+        g_tap.after = [&](uint8_t*, uint32_t) {
+            if (inside) {
+                return; // the message of the open below
+            }
+            inside = true;
+            link_close();
+            if (c.reopen) {
+                ASSERT_EQ(open_link(other.data(), other.size), LINK_OK);
+                ASSERT_EQ(read_into(0x0AEC, 2, &check), LINK_OK);
+            }
+        };
+        EXPECT_EQ(exchange(), LINK_NOT_OPEN);
+        g_tap.after = nullptr;
+        x.expect_delivered(0);
+        if (c.reopen) {
+            EXPECT_EQ(g_link.block_start, other.data());
+            EXPECT_EQ(g_link.next_pos, other.data() + 4 + 18) << "the new link's queue";
+            ASSERT_EQ(exchange(), LINK_OK);
+            EXPECT_EQ(check, 1u);
+        } else {
+            EXPECT_EQ(g_link.block_start, nullptr);
+        }
+        link_close();
+        EXPECT_TRUE(other.guards_intact());
+    }
+}
+
 struct BadTypeCase {
-    int record; // 0 read a, 1 the write, 2 read b, 3 read c
+    int record; // 0 read a, 1 the first write, 2 read b, 3 read c, 4 the write after the last read
     uint32_t type;
     unsigned delivered;
 };
 
 TEST_F(Link, BadTypeEndsTheWalkThere) {
     const BadTypeCase cases[] = {
-        {0, 7, 0b000}, {1, 3, 0b001}, {2, 0xFFFFFFFF, 0b001}, {3, 0x100, 0b011}, {3, 7, 0b011},
+        {0, 7, 0b000},     {1, 3, 0b001}, {2, 0xFFFFFFFF, 0b001},
+        {3, 0x100, 0b011}, {3, 7, 0b011}, {4, 3, 0b111},
     };
     for (const BadTypeCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "record " << c.record << " type " << c.type);
         open_default();
-        Exchange4 x;
+        MixedExchange x;
         x.queue();
-        const uint32_t pos = Exchange4::position[c.record];
+        const uint32_t pos = MixedExchange::position[c.record];
         g_tap.after = [&](uint8_t* b, uint32_t) { store32(b + pos, c.type); };
         EXPECT_EQ(exchange(), LINK_OK);
         g_tap.after = nullptr;
         x.expect_delivered(c.delivered);
         EXPECT_EQ(load32(block.data() + pos), 0u) << "the bad type field is zeroed";
         // Nothing else of the reply changed.
-        for (uint32_t p : Exchange4::position) {
+        for (uint32_t p : MixedExchange::position) {
             if (p != pos) {
-                EXPECT_EQ(load32(block.data() + p), p == 80 ? 0u : load32(&g_tap.sent[p]));
+                EXPECT_EQ(load32(block.data() + p), load32(&g_tap.sent[p]));
             }
         }
+        EXPECT_EQ(load32(block.data() + MixedExchange::terminator), 0u);
         link_close();
     }
 }
@@ -622,7 +672,7 @@ TEST_F(Link, DamagedRepliesWriteNothingOutsideTheQueuedDestinations) {
                                             << " record " << c.record << " seed " << seed);
             std::memset(block.data(), 0xEE, block.size);
             open_default();
-            Exchange4 x;
+            MixedExchange x;
             x.queue();
             g_peer.corruption = c.corruption;
             g_peer.corrupt_record = static_cast<uint32_t>(c.record);
@@ -635,10 +685,10 @@ TEST_F(Link, DamagedRepliesWriteNothingOutsideTheQueuedDestinations) {
             } else {
                 // Each read holds either its old bytes or what was served, nothing else.
                 for (int r = 0; r < 3; ++r) {
-                    const uint8_t* d = x.memory.data() + Exchange4::at[r];
-                    const bool old = std::all_of(d, d + Exchange4::size[r],
+                    const uint8_t* d = x.memory.data() + MixedExchange::at[r];
+                    const bool old = std::all_of(d, d + MixedExchange::size[r],
                                                  [](uint8_t v) { return v == guard_byte; });
-                    const bool served = std::memcmp(d, x.served[r], Exchange4::size[r]) == 0;
+                    const bool served = std::memcmp(d, x.served[r], MixedExchange::size[r]) == 0;
                     if (c.unsure & (1u << r)) {
                         EXPECT_TRUE(old || served) << "read " << r;
                     } else {
@@ -655,7 +705,7 @@ TEST_F(Link, DamagedRepliesWriteNothingOutsideTheQueuedDestinations) {
                 EXPECT_TRUE(x.memory.guards_intact());
             }
             // Nothing behind the terminator was touched.
-            for (uint32_t i = Exchange4::position[4] + 4; i < block.size; ++i) {
+            for (uint32_t i = MixedExchange::terminator + 4; i < block.size; ++i) {
                 ASSERT_EQ(block.data()[i], 0xEE) << "block byte " << i;
             }
             link_close();
