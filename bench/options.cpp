@@ -87,12 +87,14 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     app.add_option("-c,--command", command,
                    "start command: event (the simulator's key event 0x102B0) or ctrl-e (Ctrl+E "
                    "on the keyboard, see --keys)")
-        ->check(CLI::IsMember({"ctrl-e", "ctrl+e", "event", "0x102b0", "0x102B0"}));
+        ->check(CLI::IsMember({"ctrl-e", "ctrl+e", "event", "0x102b0", "0x102B0"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast); // a caller's later one wins
     app.add_option("--keys", keys,
                    "how Ctrl+E reaches the module: hook (handed to the module's keyboard hook "
                    "procedure; nothing is typed) or typed (real keystrokes with SendInput, "
                    "which go to whatever window has the keyboard focus)")
-        ->check(CLI::IsMember({"hook", "typed"}));
+        ->check(CLI::IsMember({"hook", "typed"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("-r,--rate", o.rate, "periodic callbacks per simulator second")
         ->check(CLI::Range(1.0, 1000.0));
     app.add_option("-t,--time-limit", o.time_limit, "simulator seconds to run at most")

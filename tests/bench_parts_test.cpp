@@ -187,6 +187,13 @@ TEST(Options, DefaultsAndValues) {
     EXPECT_EQ(b.csv, "x.csv");
     EXPECT_EQ(b.json, "x.json");
     EXPECT_TRUE(b.quiet);
+
+    // scripts/demo.sh gives its command and keys first: the caller's, later, win.
+    ASSERT_EQ(parse({"-c", "ctrl-e", "--keys", "typed", "-c", "event", "--keys", "hook"}, &b, &m),
+              -1)
+        << m;
+    EXPECT_EQ(b.scenario.command, StartCommand::key_event);
+    EXPECT_EQ(b.scenario.keys, KeyInput::hook);
 }
 
 TEST(Options, HelpExitsZero) {
