@@ -221,19 +221,3 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
     add(&svg, "</svg>\n");
     return svg;
 }
-
-bool write_chart(const char* path, const ScenarioOptions& o, const ScenarioResult& r,
-                 std::string* error) {
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        *error = std::string("cannot write the chart to ") + path;
-        return false;
-    }
-    const std::string svg = chart_svg(o, r);
-    const bool ok = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-    if (std::fclose(f) != 0 || !ok) {
-        *error = std::string("cannot write the chart to ") + path;
-        return false;
-    }
-    return true;
-}

@@ -1,9 +1,12 @@
 // engine_bench: a simulated aircraft around the engine_start module. It plays the simulator
 // and FSUIPC, models each piston engine, starts them through the module, prints a timeline and
-// a summary, and writes a chart.
+// a summary, and writes a chart and, when asked, the steps as CSV and the summary as JSON.
 #include <cstdio>
 
+#include "bench/csv_out.h"
+#include "bench/json_out.h"
 #include "bench/options.h"
+#include "bench/output_file.h"
 #include "bench/scenario.h"
 
 int main(int argc, char** argv) {
@@ -25,14 +28,28 @@ int main(int argc, char** argv) {
     if (!r.ok) {
         return 1;
     }
-    if (!b.chart.empty()) {
-        std::string error;
-        if (!write_chart(b.chart.c_str(), b.scenario, r, &error)) {
-            std::fprintf(stderr, "engine_bench: %s\n", error.c_str());
-            return 1;
+    const struct {
+        const char* what;
+        const std::string& path;
+        std::string (*text)(const ScenarioOptions&, const ScenarioResult&);
+    } outputs[] = {
+        {"Chart", b.chart, &chart_svg},
+        {"Steps (CSV)", b.csv, &steps_csv},
+        {"Summary (JSON)", b.json, &summary_json},
+    };
+    int code = 0;
+    for (const auto& out : outputs) {
+        if (out.path.empty()) {
+            continue;
         }
-        std::printf("Chart: %s\n", b.chart.c_str());
+        std::string error;
+        if (write_output_file(out.path, out.text(b.scenario, r), &error)) {
+            std::printf("%s: %s\n", out.what, out.path.c_str());
+        } else {
+            std::fprintf(stderr, "engine_bench: %s\n", error.c_str());
+            code = 1;
+        }
     }
     std::fflush(stdout);
-    return 0;
+    return code;
 }

@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <vector>
+
+#include "bench/output_file.h"
 
 namespace {
 
@@ -73,7 +76,8 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     std::vector<int> running, never_fires;
     std::vector<std::string> stops;
     std::vector<std::string> firing_speed, firing_delay, idle, run_up, rise_time;
-    std::string command = "ctrl-e";
+    std::string command = "event";
+    std::string keys = "hook";
     std::string fsuipc = "present";
 
     app.add_option("-n,--engines", o.engines, "engine count of the aircraft")
@@ -81,8 +85,16 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     app.add_option("--running", running, "engines running before the start, e.g. 1,2")
         ->delimiter(',');
     app.add_option("-c,--command", command,
-                   "start command: ctrl-e (typed on the keyboard) or event (key event 0x102B0)")
-        ->check(CLI::IsMember({"ctrl-e", "ctrl+e", "event", "0x102b0", "0x102B0"}));
+                   "start command: event (the simulator's key event 0x102B0) or ctrl-e (Ctrl+E "
+                   "on the keyboard, see --keys)")
+        ->check(CLI::IsMember({"ctrl-e", "ctrl+e", "event", "0x102b0", "0x102B0"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast); // a caller's later one wins
+    app.add_option("--keys", keys,
+                   "how Ctrl+E reaches the module: hook (handed to the module's keyboard hook "
+                   "procedure; nothing is typed) or typed (real keystrokes with SendInput, "
+                   "which go to whatever window has the keyboard focus)")
+        ->check(CLI::IsMember({"hook", "typed"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("-r,--rate", o.rate, "periodic callbacks per simulator second")
         ->check(CLI::Range(1.0, 1000.0));
     app.add_option("-t,--time-limit", o.time_limit, "simulator seconds to run at most")
@@ -109,7 +121,11 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     app.add_option("--rise-time", rise_time,
                    "time constant of a fired engine's speed toward idle (default 0.5)");
     app.add_option("--chart", b.chart, "the SVG chart's path; empty for none");
-    app.add_option("--module", o.module_path, "the .gau to load (win32; default: beside us)");
+    app.add_option("--csv", b.csv, "write every module step to this CSV file");
+    app.add_option("--json", b.json, "write the summary to this JSON file");
+    app.add_option("--gau", o.module_path,
+                   "the engine_start.gau to run (default: the one beside engine_bench)")
+        ->check(CLI::ExistingFile);
     app.add_flag("-q,--quiet", b.quiet, "print the summary only");
 
     try {
@@ -132,6 +148,15 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     }
     o.command =
         command == "ctrl-e" || command == "ctrl+e" ? StartCommand::ctrl_e : StartCommand::key_event;
+    o.keys = keys == "typed" ? KeyInput::typed : KeyInput::hook;
+    if (!o.module_path.empty()) {
+        // A relative path would be looked for beside the program first.
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(o.module_path, ec);
+        if (!ec) {
+            o.module_path = full.string();
+        }
+    }
     o.fsuipc = fsuipc == "absent"     ? FsuipcMode::absent
                : fsuipc == "refusing" ? FsuipcMode::refusing
                : fsuipc == "old"      ? FsuipcMode::too_old
@@ -175,6 +200,12 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     if (!ok) {
         *message = "engine_bench: " + error + "\nRun with --help for usage.";
         return exit_usage;
+    }
+    for (const std::string* path : {&b.chart, &b.csv, &b.json}) {
+        if (!path->empty() && !output_writable(*path, &error)) {
+            *message = "engine_bench: " + error;
+            return exit_usage;
+        }
     }
     for (int n : running) {
         o.engine[n].running_at_start = true;

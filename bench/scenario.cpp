@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bench/fixture.h"
+#include "bench/hook_keys.h"
 #include "fsuipc/link.h"
 #include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
@@ -198,13 +199,14 @@ struct Bench {
     int energr_sets;
     uint32_t exchanges_seen;
     bool opened_noted;
+    bool stepped; // a sequencer step since the latest sample
     std::vector<EventRun> runs;
 
     Bench(const ScenarioOptions& options, ScenarioResult& result,
           const std::function<void(const TimelineEntry&)>& on_entry)
         : o(options), r(result), sink(on_entry), engine{}, stage{}, held{}, running_steps{},
           armed_seen(false), idle_noted(false), last_activity(-1), energr(0), energr_sets(0),
-          exchanges_seen(0), opened_noted(false) {}
+          exchanges_seen(0), opened_noted(false), stepped(false) {}
 
     // What the simulator does: the repeats of key events so far are said first.
     void act(double t, const std::string& text) {
@@ -467,6 +469,7 @@ struct Bench {
         host_clear_log();
 
         if (step) {
+            stepped = true;
             after_step(t);
         }
     }
@@ -547,9 +550,12 @@ struct Bench {
     void sample(double t) {
         Sample s{};
         s.t = t;
+        s.step = stepped;
+        stepped = false;
         for (int n = 1; n <= 4; ++n) {
             s.speed[n] = n <= o.engines ? engine[n].speed : 0.0;
             s.stage[n] = stage[n];
+            s.fired[n] = n <= o.engines && engine[n].fired;
             s.running[n] = n <= o.engines && engine[n].running;
         }
         s.energr = energr;
@@ -593,19 +599,34 @@ const char* fsuipc_words(FsuipcMode m) {
     return "";
 }
 
-bool type_ctrl_e(Bench& b, double t, KeyboardProbe* probe) {
+// Ctrl+E down and up. Typed, it goes through Windows' input (the stand-in's keyboard in the
+// native build); otherwise each keystroke is handed to the module's hook procedure. Answers
+// whether the module raised a key event.
+bool ctrl_e(Bench& b, double t, KeyboardProbe* probe) {
     const long long before = g_host.key_events_raised;
+    const bool typed = b.o.keys == KeyInput::typed;
     const int e_before = probe->delivered_downs[vk_e] + probe->delivered_ups[vk_e];
-    bench_key(vk_control, true);
-    bench_key(vk_e, true);
-    bench_key(vk_e, false);
-    bench_key(vk_control, false);
-    bench_pump();
-    const bool swallowed = probe->delivered_downs[vk_e] + probe->delivered_ups[vk_e] == e_before;
-    b.act(t, format("Ctrl+E typed (%s); the E keystrokes %s",
-                    bench_real_keyboard() ? "SendInput to the bench's window"
-                                          : "the stand-in's keyboard",
-                    swallowed ? "were swallowed by the module" : "reached the window"));
+    int e_passed = 0;
+    const struct {
+        uint8_t vk;
+        bool down;
+    } keys[] = {{vk_control, true}, {vk_e, true}, {vk_e, false}, {vk_control, false}};
+    for (const auto& k : keys) {
+        if (typed) {
+            bench_key(k.vk, k.down);
+        } else if (hook_key(k.vk, k.down) && k.vk == vk_e) {
+            ++e_passed;
+        }
+    }
+    if (typed) {
+        bench_pump();
+        e_passed = probe->delivered_downs[vk_e] + probe->delivered_ups[vk_e] - e_before;
+    }
+    const char* how = !typed                  ? "handed to the module's keyboard hook procedure"
+                      : bench_real_keyboard() ? "typed: SendInput to the bench's window"
+                                              : "typed on the stand-in's keyboard";
+    b.act(t, format("Ctrl+E %s; the E keystrokes %s", how,
+                    e_passed == 0 ? "were swallowed by the module" : "were passed on"));
     return g_host.key_events_raised > before;
 }
 
@@ -660,6 +681,7 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
         g_bench = nullptr;
         return r;
     }
+    hook_keys_watch(&g_rig.module);
     for (int n = 1; n <= o.engines; ++n) {
         b.engine[n] = engine_make(o.engine[n]);
     }
@@ -695,7 +717,7 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
 
     KeyboardProbe probe{};
     bool keyboard = false;
-    if (o.command == StartCommand::ctrl_e) {
+    if (o.command == StartCommand::ctrl_e && o.keys == KeyInput::typed) {
         keyboard = bench_keyboard_open(&probe);
         if (!keyboard) {
             r.error = "the bench's window did not get the keyboard focus";
@@ -706,6 +728,15 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
         }
     }
     rig_init();
+    if (o.command == StartCommand::ctrl_e && o.keys == KeyInput::hook && !hook_keys_ready()) {
+        r.error = "Ctrl+E not given: the module installed no keyboard hook procedure that the "
+                  "bench could hand it to (--keys typed types it for real)";
+        g_peer.on_exchange = nullptr;
+        g_peer.on_write = nullptr;
+        rig_unload();
+        g_bench = nullptr;
+        return r;
+    }
     b.observe(0);
     r.ok = true;
 
@@ -727,14 +758,14 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
             if (o.command == StartCommand::ctrl_e) {
                 // Another program's window may hold the focus for a moment: take it back and
                 // type again, as a pilot would, while the module has seen nothing.
-                bool armed = type_ctrl_e(b, t, &probe);
-                for (int again = 0; again < 2 && !armed; ++again) {
+                bool armed = ctrl_e(b, t, &probe);
+                for (int again = 0; again < 2 && !armed && keyboard; ++again) {
                     bench_keyboard_close();
-                    armed = bench_keyboard_open(&probe) && type_ctrl_e(b, t, &probe);
+                    armed = bench_keyboard_open(&probe) && ctrl_e(b, t, &probe);
                 }
                 if (!armed) {
                     r.ok = false;
-                    r.error = "Ctrl+E was typed but the module raised no key event";
+                    r.error = "Ctrl+E was given but the module raised no key event";
                 }
             } else {
                 b.act(t, "the simulator sends key event 0x102B0 (automatic start)");

@@ -1,6 +1,6 @@
 // One simulated engine start around the module: the stand-in simulator (host), the stand-in
 // FSUIPC (peer) and one engine model per engine. The same code runs in both builds; in the
-// win32 build the module is the real .gau and Ctrl+E is typed as real keyboard input.
+// win32 build the module is the real .gau.
 //
 // The bench sees the module only through its interfaces, as a simulator would. Phases and
 // stages in the timeline are read off what the module does: which offsets it reads and writes
@@ -15,12 +15,17 @@
 #include "bench/engine_model.h"
 
 enum class StartCommand { ctrl_e, key_event };
+// How Ctrl+E reaches the module: handed straight to its keyboard hook procedure, or typed as
+// real keyboard input (under Windows SendInput into a focused window of the bench's own, which
+// could reach another program's window if the bench's desktop were the user's).
+enum class KeyInput { hook, typed };
 enum class FsuipcMode { present, absent, refusing, too_old };
 
 struct ScenarioOptions {
     int engines = 4;
     EngineParams engine[5]; // entry n is engine n; entry 0 unused
-    StartCommand command = StartCommand::ctrl_e;
+    StartCommand command = StartCommand::key_event;
+    KeyInput keys = KeyInput::hook;
     double rate = 36.0;        // periodic callbacks per simulator second
     double start_at = 1.0;     // simulator time of the start command
     double time_limit = 180.0; // simulator seconds at most
@@ -52,9 +57,11 @@ struct TimelineEntry {
 
 struct Sample {
     double t;
+    bool step;       // the module made a sequencer step in this call
     double speed[5]; // what each engine's 0x3B30 family holds
     Stage stage[5];  // as the bench reads the module
     double energr;   // EnergR's value
+    bool fired[5];
     bool running[5];
 };
 
@@ -100,7 +107,5 @@ std::string scenario_summary(const ScenarioOptions& options, const ScenarioResul
 // One timeline line.
 std::string timeline_line(const TimelineEntry& e);
 
-// The chart: speeds, phases and EnergR over time, as SVG. Answers false if it cannot write.
-bool write_chart(const char* path, const ScenarioOptions& options, const ScenarioResult& result,
-                 std::string* error);
+// The chart: speeds, phases and EnergR over time, as SVG.
 std::string chart_svg(const ScenarioOptions& options, const ScenarioResult& result);

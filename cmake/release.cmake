@@ -1,6 +1,7 @@
 # Writes the release archive engine_start-<version>.zip and, beside it, its checksum file
-# engine_start-<version>.zip.sha256. The archive holds the .gau, INSTALL.txt, the chart of a
-# default bench start (drawn by running the bench on the default aircraft) and SHA256SUMS.
+# engine_start-<version>.zip.sha256. The archive holds the .gau, the bench (engine_bench.exe),
+# INSTALL.txt, the chart of a default bench start (drawn by running that bench beside that .gau
+# on the default aircraft) and SHA256SUMS.
 # The same inputs give the same bytes: fixed file times and modes, a fixed order, no extra
 # attributes.
 #
@@ -29,12 +30,14 @@ file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage} ${OUT_DIR})
 
 file(COPY_FILE ${GAU} ${stage}/engine_start.gau)
+file(COPY_FILE ${BENCH} ${stage}/engine_bench.exe)
 # The guide is for Windows users: CR LF.
 configure_file(${SOURCE_DIR}/resources/INSTALL.txt.in ${stage}/INSTALL.txt @ONLY
                NEWLINE_STYLE CRLF)
 
-# The chart: the bench's default four-engine start, Ctrl+E typed on the keyboard.
-execute_process(COMMAND ${EMULATOR} ${BENCH} --quiet --chart chart.svg
+# The chart: the bench's default four-engine start (the key event 0x102B0, nothing typed), run as
+# a user runs it from the unpacked archive.
+execute_process(COMMAND ${EMULATOR} ${stage}/engine_bench.exe --quiet --chart chart.svg
                 WORKING_DIRECTORY ${stage}
                 OUTPUT_VARIABLE bench_out ERROR_VARIABLE bench_err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${stage}/chart.svg)
@@ -45,7 +48,7 @@ if(NOT bench_out MATCHES "came to run in the order: 3, 4, 2, 1")
 endif()
 
 # Checksums of the files inside, in sha256sum's format ("<hex>  <name>"), sorted by name.
-set(inside INSTALL.txt chart.svg engine_start.gau)
+set(inside INSTALL.txt chart.svg engine_bench.exe engine_start.gau)
 set(sums "")
 foreach(f ${inside})
     file(SHA256 ${stage}/${f} hash)

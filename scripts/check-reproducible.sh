@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release engine_start.gau twice from copies of this source tree in two different
-# folders, a few seconds apart, with different dates and time zones, and fails unless the two
-# files are byte-identical. Prints both SHA-256 sums and the size.
+# Builds the release engine_start.gau and engine_bench.exe (the two programs of the release
+# archive) twice from copies of this source tree in two different folders, a few seconds apart,
+# with different dates and time zones, and fails unless each is byte-identical in both builds.
+# Prints the SHA-256 sums and the sizes.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/es-repro.XXXXXX")"
@@ -15,7 +16,7 @@ build() { # <copy folder> <build folder> <SOURCE_DATE_EPOCH> <TZ>
         cd "$dir"
         export SOURCE_DATE_EPOCH="$3" TZ="$4"
         cmake --preset win32 -B "$bin" -DBUILD_TESTING=OFF >/dev/null
-        cmake --build "$bin" --target engine_start >/dev/null
+        cmake --build "$bin" --target engine_start engine_bench >/dev/null
     )
 }
 
@@ -26,12 +27,14 @@ build "$a" "$a/build/win32" 1000000000 UTC
 sleep 2
 build "$b" "$work/second/out" 1900000000 Pacific/Kiritimati
 
-gau_a="$a/build/win32/bin/engine_start.gau"
-gau_b="$work/second/out/bin/engine_start.gau"
-sha256sum "$gau_a" "$gau_b" | sed "s|$work/||"
-echo "size: $(stat -c %s "$gau_a") bytes"
-if ! cmp "$gau_a" "$gau_b"; then
-    echo "engine_start.gau differs between the two builds" >&2
-    exit 1
-fi
+for file in engine_start.gau engine_bench.exe; do
+    file_a="$a/build/win32/bin/$file"
+    file_b="$work/second/out/bin/$file"
+    sha256sum "$file_a" "$file_b" | sed "s|$work/||"
+    echo "$file size: $(stat -c %s "$file_a") bytes"
+    if ! cmp "$file_a" "$file_b"; then
+        echo "$file differs between the two builds" >&2
+        exit 1
+    fi
+done
 echo "identical"

@@ -10,9 +10,11 @@ source scripts/env.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target engine_start engine_bench >/dev/null
 mkdir -p out
-# Wine writes CR LF; a dying X connection at the end is the display going away, not news.
+# Ctrl+E is typed for real (--keys typed): the display is one of our own, with no other program
+# to type into. Wine writes CR LF; a dying X connection at the end is the display going away.
 scripts/with-display.sh cmake/wine-run.sh build/win32/bin/engine_bench.exe \
-    --chart out/chart.svg "$@" 2>&1 | tr -d '\r' | sed '/^X connection to .* broken/d'
+    --command ctrl-e --keys typed --chart out/chart.svg "$@" 2>&1 |
+    tr -d '\r' | sed '/^X connection to .* broken/d'
 if [[ -f out/chart.svg ]]; then
     echo "Open $(pwd)/out/chart.svg in a browser to see the chart."
 fi

@@ -1,6 +1,7 @@
-// Whole starts on the bench: the module (in the win32 build the real .gau under wine, started
-// by Ctrl+E typed as real keyboard input) around the bench's engines, judged only by what the
-// bench sees at the module's interfaces.
+// Whole starts on the bench: the module (in the win32 build the real .gau under wine) around the
+// bench's engines, judged only by what the bench sees at the module's interfaces. Ctrl+E is
+// typed as real keyboard input where a case asks for it, and otherwise handed to the module's
+// keyboard hook procedure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,9 +46,8 @@ void expect_full_start(const ScenarioOptions& o, const ScenarioResult& r, const 
     EXPECT_EQ(r.energr_sets, 2 * static_cast<int>(order.size()));
 }
 
-TEST(BenchE2E, FourEnginesByCtrlE) {
-    ScenarioOptions o;
-    const ScenarioResult r = run(o);
+// The default aircraft's whole start, whatever the command.
+void expect_four_engine_start(const ScenarioOptions& o, const ScenarioResult& r) {
     expect_full_start(o, r, {3, 4, 2, 1});
     // Each engine before the last runs in for its 360 running steps: 10 s at 36 steps a
     // second, longer where the calls' rounding skips a step.
@@ -59,13 +59,25 @@ TEST(BenchE2E, FourEnginesByCtrlE) {
     const double total = r.over_at - r.command_at;
     EXPECT_GT(total, 40.0);
     EXPECT_LT(total, 120.0);
-    // The E keystrokes never reach the window; the hook arms on E down and on E up.
-    EXPECT_NE(timeline_text(r).find("swallowed"), std::string::npos);
+}
+
+TEST(BenchE2E, FourEnginesByCtrlE) {
+    for (KeyInput keys : {KeyInput::typed, KeyInput::hook}) {
+        SCOPED_TRACE(keys == KeyInput::typed ? "typed" : "handed to the hook");
+        ScenarioOptions o;
+        o.command = StartCommand::ctrl_e;
+        o.keys = keys;
+        const ScenarioResult r = run(o);
+        expect_four_engine_start(o, r);
+        // The E keystrokes never reach the window; the hook arms on E down and on E up.
+        EXPECT_NE(timeline_text(r).find("swallowed"), std::string::npos);
+    }
 }
 
 TEST(BenchE2E, SingleEngineAircraft) {
     ScenarioOptions o;
     o.engines = 1;
+    o.command = StartCommand::ctrl_e;
     const ScenarioResult r = run(o);
     expect_full_start(o, r, {1});
 }

@@ -1,9 +1,7 @@
 // The bench's own parts: the engine model, the command line and the chart.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 #include "bench/options.h"
 #include "bench/scenario.h"
@@ -125,7 +123,11 @@ TEST(Options, DefaultsAndValues) {
     std::string m;
     ASSERT_EQ(parse({}, &b, &m), -1) << m;
     EXPECT_EQ(b.scenario.engines, 4);
-    EXPECT_EQ(b.scenario.command, StartCommand::ctrl_e);
+    // By default nothing is typed: the key event starts the engines.
+    EXPECT_EQ(b.scenario.command, StartCommand::key_event);
+    EXPECT_EQ(b.scenario.keys, KeyInput::hook);
+    EXPECT_EQ(b.chart, "chart.svg");
+    EXPECT_TRUE(b.csv.empty() && b.json.empty());
     EXPECT_EQ(b.scenario.rate, 36.0);
     EXPECT_EQ(b.scenario.engine[2].firing_speed, 60.0);
 
@@ -134,7 +136,9 @@ TEST(Options, DefaultsAndValues) {
                      "--running",
                      "1,2",
                      "-c",
-                     "event",
+                     "ctrl-e",
+                     "--keys",
+                     "typed",
                      "-r",
                      "50",
                      "-t",
@@ -155,6 +159,10 @@ TEST(Options, DefaultsAndValues) {
                      "2=650",
                      "--chart",
                      "x.svg",
+                     "--csv",
+                     "x.csv",
+                     "--json",
+                     "x.json",
                      "-q"},
                     &b, &m),
               -1)
@@ -163,7 +171,8 @@ TEST(Options, DefaultsAndValues) {
     EXPECT_EQ(o.engines, 3);
     EXPECT_TRUE(o.engine[1].running_at_start && o.engine[2].running_at_start);
     EXPECT_FALSE(o.engine[3].running_at_start);
-    EXPECT_EQ(o.command, StartCommand::key_event);
+    EXPECT_EQ(o.command, StartCommand::ctrl_e);
+    EXPECT_EQ(o.keys, KeyInput::typed);
     EXPECT_EQ(o.rate, 50.0);
     EXPECT_EQ(o.time_limit, 90.0);
     EXPECT_EQ(o.fsuipc, FsuipcMode::refusing);
@@ -175,7 +184,16 @@ TEST(Options, DefaultsAndValues) {
     EXPECT_EQ(o.engine[2].idle, 650.0);
     EXPECT_EQ(o.engine[1].idle, 600.0);
     EXPECT_EQ(b.chart, "x.svg");
+    EXPECT_EQ(b.csv, "x.csv");
+    EXPECT_EQ(b.json, "x.json");
     EXPECT_TRUE(b.quiet);
+
+    // scripts/demo.sh gives its command and keys first: the caller's, later, win.
+    ASSERT_EQ(parse({"-c", "ctrl-e", "--keys", "typed", "-c", "event", "--keys", "hook"}, &b, &m),
+              -1)
+        << m;
+    EXPECT_EQ(b.scenario.command, StartCommand::key_event);
+    EXPECT_EQ(b.scenario.keys, KeyInput::hook);
 }
 
 TEST(Options, HelpExitsZero) {
@@ -197,6 +215,12 @@ TEST(Options, BadArgumentsGetAReasonAndExit2) {
         {{"--running", "5"}, "engine 5"},
         {{"-n", "2", "--running", "3"}, "engine 3"},
         {{"-c", "ctrl-f"}, "--command"},
+        {{"--keys", "sendinput"}, "--keys"},
+        {{"--gau", "no-such-folder/engine_start.gau"}, "no-such-folder/engine_start.gau"},
+        {{"--chart", "no-such-folder/chart.svg"}, "no-such-folder/chart.svg"},
+        {{"--csv", "no-such-folder/steps.csv"}, "no-such-folder/steps.csv"},
+        {{"--json", "no-such-folder/summary.json"}, "no-such-folder/summary.json"},
+        {{"--csv", "."}, "cannot write ."},
         {{"-r", "0"}, "--rate"},
         {{"-r", "nan"}, "finite"},
         {{"--arm-check", "nan"}, "finite"},
@@ -281,21 +305,13 @@ size_t count_of(const std::string& s, const std::string& what) {
     return n;
 }
 
-TEST(Chart, WrittenAndWellFormed) {
+TEST(Chart, WellFormed) {
     ScenarioOptions o;
     o.engines = 2;
     o.command = StartCommand::key_event;
     const ScenarioResult r = run_scenario(o);
     ASSERT_TRUE(r.ok) << r.error;
-    const std::string path = ::testing::TempDir() + "bench_chart_test.svg";
-    std::string error;
-    ASSERT_TRUE(write_chart(path.c_str(), o, r, &error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string svg = text.str();
-    std::remove(path.c_str());
-    EXPECT_EQ(svg, chart_svg(o, r));
+    const std::string svg = chart_svg(o, r);
     std::string why;
     EXPECT_TRUE(well_formed(svg, &why)) << why;
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
@@ -305,9 +321,6 @@ TEST(Chart, WrittenAndWellFormed) {
     EXPECT_NE(svg.find(">EnergR<"), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
-
-    EXPECT_FALSE(write_chart("/nonexistent-dir/chart.svg", o, r, &error));
-    EXPECT_NE(error.find("/nonexistent-dir/chart.svg"), std::string::npos);
 }
 
 TEST(Chart, EmptyRunStillDrawsAxes) {

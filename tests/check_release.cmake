@@ -1,10 +1,14 @@
 # Builds the release archive twice, as the release target does, into two folders of the test's
 # own (the second under another time zone), and checks it: the same bytes both times; its
-# checksum file passes sha256sum -c; it holds exactly the .gau, INSTALL.txt, chart.svg and
-# SHA256SUMS; the .gau is the built one; SHA256SUMS passes sha256sum -c after unpacking; the
-# version resource's FileVersion is the version in the archive's name.
+# checksum file passes sha256sum -c; it holds exactly the .gau, engine_bench.exe, INSTALL.txt,
+# chart.svg and SHA256SUMS; the .gau and the bench are the built ones, and the bench needs no
+# DLL but Windows' own; SHA256SUMS passes sha256sum -c after unpacking; the version resource's
+# FileVersion is the version in the archive's name. Then the unpacked bench runs as a user
+# runs it (through EMULATOR): with no arguments from another folder, it finds the .gau beside
+# itself and gives the default four-engine start; with --gau it runs a copy kept elsewhere.
 #
-# Takes release.cmake's variables (but STAGE_DIR and OUT_DIR) and WORK_DIR, a scratch folder.
+# Takes release.cmake's variables (but STAGE_DIR and OUT_DIR), OBJDUMP (mingw's objdump) and
+# WORK_DIR, a scratch folder.
 cmake_policy(VERSION 3.25)
 
 find_program(SHA256SUM NAMES sha256sum REQUIRED)
@@ -58,13 +62,13 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "${archives}: OK")
     problem("sha256sum -c ${archives}.sha256 fails:\n${out}")
 endif()
 
-# What is inside: the four files at the top, nothing else.
+# What is inside: the five files at the top, nothing else.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${archive} OUTPUT_VARIABLE listing
                 RESULT_VARIABLE rc)
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
-set(expected INSTALL.txt SHA256SUMS chart.svg engine_start.gau)
+set(expected INSTALL.txt SHA256SUMS chart.svg engine_bench.exe engine_start.gau)
 if(NOT rc EQUAL 0 OR NOT listing STREQUAL expected)
     problem("the archive holds [${listing}], not [${expected}]")
 endif()
@@ -77,15 +81,19 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${archive}\n${problems}")
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${unpacked}/engine_start.gau ${GAU}
-                RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    problem("the archive's engine_start.gau is not the built one")
-endif()
+foreach(pair "engine_start.gau;${GAU}" "engine_bench.exe;${BENCH}")
+    list(GET pair 0 inside)
+    list(GET pair 1 built)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${unpacked}/${inside} ${built}
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        problem("the archive's ${inside} is not the built one")
+    endif()
+endforeach()
 
 execute_process(COMMAND ${SHA256SUM} -c SHA256SUMS WORKING_DIRECTORY ${unpacked}
                 OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
-foreach(f INSTALL.txt chart.svg engine_start.gau)
+foreach(f INSTALL.txt chart.svg engine_bench.exe engine_start.gau)
     if(NOT out MATCHES "(^|\n)${f}: OK\n")
         problem("SHA256SUMS does not vouch for ${f}")
     endif()
@@ -116,15 +124,64 @@ endif()
 
 file(READ ${unpacked}/INSTALL.txt guide)
 if(NOT guide MATCHES "engine_start ${name_version}"
-   OR NOT guide MATCHES "gauge00=engine_start!engine_start")
-    problem("INSTALL.txt names no version ${name_version} or no panel.cfg line")
+   OR NOT guide MATCHES "gauge00=engine_start!engine_start"
+   OR NOT guide MATCHES "engine_bench --gau")
+    problem("INSTALL.txt names no version ${name_version}, no panel.cfg line or no bench")
 endif()
 file(READ ${unpacked}/chart.svg chart LIMIT 200)
 if(NOT chart MATCHES "<svg")
     problem("chart.svg is no SVG")
 endif()
 
+# The bench is self-contained: it imports from Windows' own DLLs alone (mingw's runtime and
+# everything else linked in).
+execute_process(COMMAND ${OBJDUMP} -p ${unpacked}/engine_bench.exe OUTPUT_VARIABLE dump
+                RESULT_VARIABLE rc)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+list(TRANSFORM imports REPLACE "DLL Name: " "")
+list(TRANSFORM imports TOUPPER)
+set(windows_own KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL MSVCRT.DLL)
+set(foreign ${imports})
+list(REMOVE_ITEM foreign ${windows_own})
+if(NOT rc EQUAL 0 OR NOT imports OR foreign)
+    problem("engine_bench.exe imports ${imports}; not Windows' own: ${foreign}")
+endif()
+
+# The unpacked bench, run from another folder: with no arguments it loads the .gau beside
+# itself, not a file of that name in the working folder, and gives the default start, whose
+# chart is the archive's.
+function(run_bench folder out_var)
+    file(MAKE_DIRECTORY ${WORK_DIR}/${folder})
+    execute_process(COMMAND ${EMULATOR} ${unpacked}/engine_bench.exe --quiet ${ARGN}
+                    WORKING_DIRECTORY ${WORK_DIR}/${folder}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+    set(${out_var} "exit ${rc}\n${out}${err}" PARENT_SCOPE)
+endfunction()
+set(full_start "^exit 0\n.*came to run in the order: 3, 4, 2, 1")
+file(MAKE_DIRECTORY ${WORK_DIR}/run)
+file(WRITE ${WORK_DIR}/run/engine_start.gau "not a module")
+run_bench(run out)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/run/chart.svg
+                        ${unpacked}/chart.svg RESULT_VARIABLE rc)
+if(NOT out MATCHES "${full_start}" OR NOT rc EQUAL 0)
+    problem("the unpacked bench's default run (its chart is the archive's: ${rc}):\n${out}")
+endif()
+
+# --gau: a copy in another folder (as in an aircraft's panel folder), with none beside the
+# bench any more; without --gau the bench then finds no module.
+file(MAKE_DIRECTORY ${WORK_DIR}/panel)
+file(RENAME ${unpacked}/engine_start.gau ${WORK_DIR}/panel/engine_start.gau)
+run_bench(run out --gau ../panel/engine_start.gau)
+if(NOT out MATCHES "${full_start}")
+    problem("the unpacked bench with --gau ../panel/engine_start.gau:\n${out}")
+endif()
+run_bench(run out)
+if(NOT out MATCHES "^exit 1\n.*cannot load")
+    problem("the unpacked bench ran with no .gau beside it:\n${out}")
+endif()
+
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
-message(STATUS "${archives}: the four files, checksums pass, version ${name_version}")
+message(STATUS "${archives}: the five files, checksums pass, version ${name_version}; the "
+               "unpacked bench runs the .gau beside it and one given by --gau")

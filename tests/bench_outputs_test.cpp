@@ -1,0 +1,234 @@
+// The bench's data files: any output file written whole or not at all, the module's steps as
+// CSV and the summary as JSON, each read back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bench/csv_out.h"
+#include "bench/json_out.h"
+#include "bench/output_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_all(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of the test's own, empty.
+std::string fresh_folder(const char* name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- Output files ---------------------------------------------------------------------------
+
+TEST(OutputFile, WritableOrRefusedWithOneLineNamingThePath) {
+    const std::string dir = fresh_folder("bench_output_writable");
+    write_all(dir + "/existing.csv", "old");
+    fs::create_directory(dir + "/folder");
+    struct Case {
+        std::string path;
+        bool writable;
+    };
+    const Case cases[] = {
+        {dir + "/new.csv", true},
+        {dir + "/existing.csv", true},
+        {dir + "/no-such-folder/x.csv", false},
+        {dir + "/folder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_EQ(output_writable(c.path, &error), c.writable);
+        if (!c.writable) {
+            EXPECT_NE(error.find(c.path), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        }
+    }
+    // Asking left nothing behind and changed nothing.
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"existing.csv", "folder"}));
+    EXPECT_EQ(read_all(dir + "/existing.csv"), "old");
+}
+
+TEST(OutputFile, WrittenWholeOrNotAtAll) {
+    const std::string dir = fresh_folder("bench_output_write");
+    const std::string target = dir + "/data.csv";
+    std::string error;
+    ASSERT_TRUE(write_output_file(target, "first", &error)) << error;
+    write_all(target, "an older and longer text");
+    ASSERT_TRUE(write_output_file(target, "second", &error)) << error;
+    EXPECT_EQ(read_all(target), "second");
+
+    // A folder in the target's place cannot be replaced: it stays, and no temporary is left.
+    fs::create_directory(dir + "/folder");
+    EXPECT_FALSE(write_output_file(dir + "/folder", "text", &error));
+    EXPECT_NE(error.find(dir + "/folder"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_directory(dir + "/folder"));
+    EXPECT_FALSE(write_output_file(dir + "/no-such-folder/x.csv", "text", &error));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"data.csv", "folder"}));
+}
+
+// ---- CSV ------------------------------------------------------------------------------------
+
+// Switches the C library's numbers to a locale whose decimal mark is a comma, where the machine
+// has one (wine has them all; a bare Linux image often none). Answers its name, or null.
+const char* comma_locale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "fr_FR.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+            std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+            return name;
+        }
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    return nullptr;
+}
+
+std::vector<std::string> split(const std::string& s, const std::string& by) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = s.find(by, from)) != std::string::npos; from = at + by.size()) {
+        parts.push_back(s.substr(from, at - from));
+    }
+    parts.push_back(s.substr(from));
+    return parts;
+}
+
+// The whole field as a number, as a spreadsheet or a CSV reader in the "C" locale reads it.
+double number(const std::string& field) {
+    char* end = nullptr;
+    const double v = std::strtod(field.c_str(), &end);
+    EXPECT_TRUE(!field.empty() && *end == 0) << "not a number: " << field;
+    return v;
+}
+
+TEST(StepsCsv, OneRowPerModuleStepWithADotWhateverTheLocale) {
+    ScenarioOptions o;
+    o.engines = 2;
+    o.rate = 50; // not every call makes a step
+    const ScenarioResult r = run_scenario(o);
+    ASSERT_TRUE(r.ok) << r.error;
+
+    const char* locale = comma_locale();
+    const std::string csv = steps_csv(o, r);
+    std::setlocale(LC_NUMERIC, "C");
+    SCOPED_TRACE(locale != nullptr ? locale : "no comma locale on this machine");
+
+    ASSERT_GE(csv.size(), 2u);
+    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+    std::vector<std::string> lines = split(csv.substr(0, csv.size() - 2), "\r\n");
+    for (const std::string& line : lines) {
+        ASSERT_EQ(line.find('\n'), std::string::npos) << "a bare line feed";
+    }
+    EXPECT_EQ(lines[0], "time,engine1_speed,engine1_phase,engine1_stage,engine1_fired,"
+                        "engine1_running,engine2_speed,engine2_phase,engine2_stage,"
+                        "engine2_fired,engine2_running,EnergR");
+    std::vector<const Sample*> steps;
+    for (const Sample& s : r.samples) {
+        if (s.step) {
+            steps.push_back(&s);
+        }
+    }
+    ASSERT_LT(steps.size(), r.samples.size());
+    ASSERT_EQ(lines.size(), steps.size() + 1);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Sample& s = *steps[i];
+        const std::vector<std::string> f = split(lines[i + 1], ",");
+        ASSERT_EQ(f.size(), 12u) << lines[i + 1];
+        EXPECT_EQ(number(f[0]), s.t);
+        for (int n = 1; n <= 2; ++n) {
+            const size_t at = 1 + 5 * static_cast<size_t>(n - 1);
+            EXPECT_EQ(number(f[at]), s.speed[n]) << lines[i + 1];
+            EXPECT_EQ(f[at + 1], std::to_string(stage_phase(s.stage[n])));
+            EXPECT_EQ(f[at + 2], stage_name(s.stage[n]));
+            EXPECT_EQ(f[at + 3], s.fired[n] ? "1" : "0");
+            EXPECT_EQ(f[at + 4], s.running[n] ? "1" : "0");
+        }
+        EXPECT_EQ(number(f[11]), s.energr);
+    }
+}
+
+// ---- JSON -----------------------------------------------------------------------------------
+
+nlohmann::json time_or_null(double at) {
+    return at < 0 ? nlohmann::json(nullptr) : nlohmann::json(at);
+}
+
+nlohmann::json after(double at, double command_at) {
+    return at < 0 ? nlohmann::json(nullptr) : nlohmann::json(at - command_at);
+}
+
+TEST(SummaryJson, ReadsBackAsTheRunsFigures) {
+    struct Case {
+        const char* name;
+        void (*set)(ScenarioOptions*);
+    };
+    const Case cases[] = {
+        {"two engines", [](ScenarioOptions* o) { o->engines = 2; }},
+        {"engine 4 never fires",
+         [](ScenarioOptions* o) {
+             o->engine[4].never_fires = true;
+             o->time_limit = 40;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScenarioOptions o;
+        c.set(&o);
+        const ScenarioResult r = run_scenario(o);
+        ASSERT_TRUE(r.ok) << r.error;
+        const nlohmann::json j = nlohmann::json::parse(summary_json(o, r));
+
+        ASSERT_EQ(j["engines"].size(), static_cast<size_t>(o.engines));
+        for (int n = 1; n <= o.engines; ++n) {
+            const EngineSummary& e = r.engine[n];
+            const nlohmann::json& je = j["engines"][static_cast<size_t>(n - 1)];
+            EXPECT_EQ(je["engine"], n);
+            EXPECT_EQ(je["phase1_start"], time_or_null(e.phase1_at));
+            EXPECT_EQ(je["time_to_fire"], after(e.fired_at, r.command_at));
+            EXPECT_EQ(je["time_to_run"], after(e.running_at, r.command_at));
+            EXPECT_EQ(je["phase3_end"], time_or_null(e.phase3_end));
+            EXPECT_EQ(je["at_end"]["running"], e.running);
+            EXPECT_EQ(je["at_end"]["phase"], stage_phase(e.last_stage));
+            EXPECT_EQ(je["at_end"]["stage"], stage_name(e.last_stage));
+        }
+        const nlohmann::json& s = j["start"];
+        EXPECT_EQ(s["command_at"], r.command_at);
+        EXPECT_EQ(s["work_order"].get<std::vector<int>>(), r.work_order);
+        EXPECT_EQ(s["run_order"].get<std::vector<int>>(), r.run_order);
+        EXPECT_EQ(s["sequence_over_at"], time_or_null(r.over_at));
+        EXPECT_EQ(s["simulated_time"], r.end_time);
+        EXPECT_EQ(s["time_limit_hit"], r.time_limit_hit);
+        EXPECT_EQ(s["fsuipc_messages"], r.exchanges);
+        EXPECT_EQ(s["fsuipc_bytes"], r.record_bytes);
+        EXPECT_EQ(s["key_events"], r.key_events);
+    }
+}
+
+} // namespace
