@@ -22,15 +22,16 @@ HWND g_key_window;
 // window or hook. Under one wineserver the test programs that ctest runs side by side would
 // otherwise share one desktop: the module of one program would find another program's
 // "UIPCMAIN" window and send it a block that lives in another address space, and keystrokes
-// typed by one program would reach another program's focused window.
+// typed by one program would reach another program's focused window. On a real Windows desktop
+// the module would find a running simulator's own "UIPCMAIN" window there and write to its
+// engines: without a desktop of its own, the bench loads no module.
 struct OwnDesktop {
+    bool made = false;
     OwnDesktop() {
         char name[32];
         std::snprintf(name, sizeof name, "engine-start-%lu", GetCurrentProcessId());
         HDESK desktop = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        if (desktop != nullptr) {
-            SetThreadDesktop(desktop);
-        }
+        made = desktop != nullptr && SetThreadDesktop(desktop);
     }
 } own_desktop;
 
@@ -88,6 +89,13 @@ void code_section(const uint8_t* base, uintptr_t* begin, uintptr_t* end) {
 } // namespace
 
 bool bench_load_module(LoadedModule* out, const char* path, char* error, int error_size) {
+    if (!own_desktop.made) {
+        std::snprintf(error, static_cast<size_t>(error_size),
+                      "no desktop of its own could be made (error %lu), and on the user's desktop "
+                      "the module could reach a running simulator's FSUIPC",
+                      GetLastError());
+        return false;
+    }
     char full[MAX_PATH];
     if (path == nullptr || path[0] == 0) {
         module_directory_path(module_file_name, full, sizeof full);
