@@ -11,7 +11,6 @@
 #include "bench/fixture.h"
 #include "bench/hook_keys.h"
 #include "fsuipc/link.h"
-#include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
 
 namespace {
@@ -518,7 +517,7 @@ struct Bench {
             if (c.stopped) {
                 say(t, n,
                     format("stops: running variable 0x%02X 0.0, 0x%04X reads 0",
-                           token::engine_running[n], firing_offset.at[n]));
+                           token::engine_running.at[n], firing_offset.at[n]));
             }
             if (c.fired) {
                 if (e.fired_at < 0) {
@@ -535,7 +534,7 @@ struct Bench {
                 }
                 say(t, n,
                     format("runs at speed %.1f: running variable 0x%02X 1.0", engine[n].speed,
-                           token::engine_running[n]));
+                           token::engine_running.at[n]));
             }
         }
         publish_running();
@@ -543,7 +542,7 @@ struct Bench {
 
     void publish_running() {
         for (int n = 1; n <= 4; ++n) {
-            host_set(token::engine_running[n], n <= o.engines && engine[n].running ? 1.0 : 0.0);
+            host_set(token::engine_running.at[n], n <= o.engines && engine[n].running ? 1.0 : 0.0);
         }
     }
 

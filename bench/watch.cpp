@@ -9,9 +9,8 @@
 #include "bench/host.h"
 #include "bench/peer.h"
 #include "fsuipc/link.h"
-#include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 Watch g_watch;
 
@@ -152,8 +151,8 @@ bool watch_token_allowed(uint32_t token) {
         return true;
     }
     for (int n = 1; n <= max_engine; ++n) {
-        if (token == token::engine_running[n] || token == token::switch_value[n] ||
-            token == token::firing_check[n]) {
+        if (token == token::engine_running.at[n] || token == token::switch_value.at[n] ||
+            token == token::firing_check.at[n]) {
             return true;
         }
     }

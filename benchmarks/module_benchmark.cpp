@@ -18,9 +18,8 @@
 
 #include "bench/fixture.h"
 #include "fsuipc/link.h"
-#include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 // ---- Heap allocations ----------------------------------------------------------------------
 
@@ -171,7 +170,7 @@ void world(int call) {
             peer_put16(firing_offset.at[n], 1);
         }
         if (g_firing_since[n] != 0 && call - g_firing_since[n] > 80) {
-            host_set(token::engine_running[n], 1.0);
+            host_set(token::engine_running.at[n], 1.0);
         }
     }
 }
@@ -255,7 +254,7 @@ int main() {
         return 1;
     }
     for (int n = 1; n <= 4; ++n) {
-        if (host_get(token::engine_running[n]) != 1.0) {
+        if (host_get(token::engine_running.at[n]) != 1.0) {
             std::fprintf(stderr, "engine %d did not start\n", n);
             return 1;
         }

@@ -4,7 +4,7 @@
 // acts on, so a nested call changes nothing here.
 #include "commands/commands.h"
 #include "module/catalogue.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 void arm_auto_start() {
     StartState& s = g_start;

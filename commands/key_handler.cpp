@@ -4,7 +4,7 @@
 #include "module/catalogue.h"
 #include "module/exports.h"
 #include "module/mxcsr_guard.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "commands/commands.h"
 #include "module/mxcsr_guard.h"
 #include "platform/platform.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 namespace {
 

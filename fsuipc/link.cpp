@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "fsuipc/offset_map.h"
-
 LinkState g_link;
 
 namespace {
@@ -230,18 +228,18 @@ void link_deliver_reply(uint8_t* block) {
     for (const QueuedRecord* r = g_shadow.records; r != end; ++r) {
         const QueuedRecord& q = *r;
         uint8_t* const record = block + q.position;
-        const uint32_t type = load32(record);
+        const uint32_t type = wire_type(record);
         if (type != q.type) {
             if (type != record_read && type != record_write) {
                 store32(record, 0);
             }
             return;
         }
-        if (load32(record + offsetof(ReadRecordHeader, size)) != q.size) {
+        if (wire_size(record) != q.size) {
             return;
         }
         if (type == record_read) {
-            if (load32(record + offsetof(ReadRecordHeader, destination)) !=
+            if (wire_destination(record) !=
                 static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q.destination))) {
                 return;
             }

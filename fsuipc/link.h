@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fsuipc/wire.h"
 #include "platform/platform.h"
 
 enum LinkResult : uint32_t {
@@ -30,37 +31,9 @@ constexpr uint32_t link_min_peer_version = 0x19980005;
 constexpr uint32_t link_peer_mark = 0xFADE;    // upper half of the value at 0x3308
 constexpr uint32_t link_client_version = 1200; // written to 0x330A at open
 constexpr char link_window_class[] = "UIPCMAIN";
-
-// ---- The request block's wire format ----------------------------------------------------------
-// A 4-byte header (an address inside the module's code), the records back to back with no
-// padding, then a 4-byte zero terminator. All numbers little-endian, addresses 32 bits.
-
-constexpr uint32_t record_read = 1;
-constexpr uint32_t record_write = 2;
-
-struct ReadRecordHeader {
-    uint32_t type;        // 1
-    uint32_t offset;      // FSUIPC offset
-    uint32_t size;        // data bytes that follow
-    uint32_t destination; // address of the caller's variable
-};
-
-struct WriteRecordHeader {
-    uint32_t type;   // 2
-    uint32_t offset; // FSUIPC offset
-    uint32_t size;   // data bytes that follow
-};
-
-static_assert(sizeof(ReadRecordHeader) == 16, "read record header is 16 bytes");
-static_assert(offsetof(ReadRecordHeader, offset) == 4, "read record layout");
-static_assert(offsetof(ReadRecordHeader, size) == 8, "read record layout");
-static_assert(offsetof(ReadRecordHeader, destination) == 12, "read record layout");
-static_assert(sizeof(WriteRecordHeader) == 12, "write record header is 12 bytes");
-static_assert(offsetof(WriteRecordHeader, offset) == 4, "write record layout");
-static_assert(offsetof(WriteRecordHeader, size) == 8, "write record layout");
-
-constexpr uint32_t block_header_size = 4;
-constexpr uint32_t block_terminator_size = 4;
+constexpr uint32_t peer_version_offset = 0x3304;   // read at open: the add-on's version
+constexpr uint32_t sim_code_offset = 0x3308;       // read at open: mark and simulator code
+constexpr uint32_t client_version_offset = 0x330A; // written at open: link_client_version
 
 // ---- The link's state --------------------------------------------------------------------------
 

@@ -14,7 +14,6 @@
 #include "bench/fixture.h"
 #include "bench/watch.h"
 #include "fsuipc/link.h"
-#include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
 #include "platform/standin.h"
 
@@ -87,11 +86,11 @@ double value(Input& in) {
 
 uint32_t token_of(uint8_t b) {
     static const uint32_t tokens[] = {
-        token::engine_count,      token::arm_check,         token::engine_running[1],
-        token::engine_running[2], token::engine_running[3], token::engine_running[4],
-        token::switch_value[1],   token::switch_value[2],   token::switch_value[3],
-        token::switch_value[4],   token::firing_check[1],   token::firing_check[2],
-        token::firing_check[3],   token::firing_check[4]};
+        token::engine_count,      token::arm_check,         token::engine_running.at[1],
+        token::engine_running.at[2], token::engine_running.at[3], token::engine_running.at[4],
+        token::switch_value.at[1],   token::switch_value.at[2],   token::switch_value.at[3],
+        token::switch_value.at[4],   token::firing_check.at[1],   token::firing_check.at[2],
+        token::firing_check.at[3],   token::firing_check.at[4]};
     return tokens[b % (sizeof tokens / sizeof tokens[0])];
 }
 
@@ -127,7 +126,7 @@ void world() {
             peer_put16(firing_offset.at[n], 1);
         }
         if (g_firing_since[n] != 0 && g_calls - g_firing_since[n] > 40) {
-            host_set(token::engine_running[n], 1.0);
+            host_set(token::engine_running.at[n], 1.0);
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "module/catalogue.h"
 
 #include "module/exports.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 SimVars g_vars = sim_vars_at_load();
 

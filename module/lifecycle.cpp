@@ -5,7 +5,7 @@
 #include "module/exports.h"
 #include "module/mxcsr_guard.h"
 #include "sequencer/sequencer.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 extern "C" {
 ImportTableRecord ImportTable = {

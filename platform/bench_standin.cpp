@@ -4,7 +4,7 @@
 
 #include "bench/bench_platform.h"
 #include "platform/standin.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 namespace {
 KeyboardProbe* g_probe;

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "fsuipc/link.h"
-#include "fsuipc/offset_map.h"
+#include "sequencer/write_sets.h"
 #include "module/catalogue.h"
 #include "sequencer/sequencer.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 namespace {
 

@@ -4,11 +4,10 @@
 #include <limits>
 
 #include "fsuipc/link.h"
-#include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
 #include "module/mxcsr_guard.h"
 #include "sequencer/sequencer.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "bench/options.h"
 #include "bench/scenario.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 namespace {
 

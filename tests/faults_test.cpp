@@ -15,7 +15,6 @@
 #include "bench/fixture.h"
 #include "bench/watch.h"
 #include "fsuipc/link.h"
-#include "fsuipc/offset_map.h"
 #include "module/catalogue.h"
 
 namespace {
@@ -50,7 +49,7 @@ void world_tick(int tick) {
             peer_put16(firing_offset.at[n], 1);
         }
         if (g_world.firing_since[n] != 0 && tick - g_world.firing_since[n] > 40) {
-            host_set(token::engine_running[n], 1.0);
+            host_set(token::engine_running.at[n], 1.0);
         }
     }
 }
@@ -134,13 +133,13 @@ void engine_count_changing(int tick) {
 template <int which> void running_value(int) {
     static const double values[] = {nan_value, -0.0, 0.5, inf_value};
     for (int n = 1; n <= 4; ++n) {
-        host_set(token::engine_running[n], values[which]);
+        host_set(token::engine_running.at[n], values[which]);
     }
 }
 
 void running_values_flickering(int tick) {
     for (int n = 1; n <= 4; ++n) {
-        host_set(token::engine_running[n], (tick + n) % 3 == 0 ? nan_value : 0.0);
+        host_set(token::engine_running.at[n], (tick + n) % 3 == 0 ? nan_value : 0.0);
     }
 }
 
@@ -220,8 +219,8 @@ void deinit_then_init() {
 }
 
 void engine_running_before_start() {
-    host_set(token::engine_running[3], 1.0);
-    host_set(token::engine_running[1], 1.0);
+    host_set(token::engine_running.at[3], 1.0);
+    host_set(token::engine_running.at[1], 1.0);
 }
 
 const FaultMode fault_modes[] = {
@@ -365,7 +364,7 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
     if (must_complete(mode.name)) {
         // A fault the module rides out: the whole start still comes, and EnergR goes back to 0.
         for (int n = 1; n <= 4; ++n) {
-            EXPECT_EQ(host_get(token::engine_running[n]), 1.0) << "engine " << n;
+            EXPECT_EQ(host_get(token::engine_running.at[n]), 1.0) << "engine " << n;
         }
         const NamedVar* energr = host_named("EnergR");
         ASSERT_NE(energr, nullptr);
@@ -476,7 +475,7 @@ StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
     trace.mxcsr_changes = g_host.mxcsr_changes;
     trace.all_running = true;
     for (int n = 1; n <= 4; ++n) {
-        trace.all_running = trace.all_running && host_get(token::engine_running[n]) == 1.0;
+        trace.all_running = trace.all_running && host_get(token::engine_running.at[n]) == 1.0;
     }
     rig_unload();
     return trace;

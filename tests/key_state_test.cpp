@@ -3,7 +3,7 @@
 // module's record here; what the host receives and the disarm are checked alongside.
 #include <string>
 
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 #include "tests/commands_rig.h"
 
 namespace {

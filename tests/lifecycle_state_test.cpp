@@ -6,7 +6,7 @@
 #include "bench/fixture.h"
 #include "fsuipc/link.h"
 #include "platform/standin.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 
 namespace {
 

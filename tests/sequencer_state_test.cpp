@@ -8,7 +8,7 @@
 #include "commands/commands.h"
 #include "module/catalogue.h"
 #include "platform/standin.h"
-#include "sequencer/start_state.h"
+#include "module/start_state.h"
 #include "tests/start_rig.h"
 
 namespace {

@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
+#include "module/catalogue.h"
 #include "platform/platform.h"
-
-constexpr int engine_slots = 5; // per-engine tables: entry n is engine n (1..4); entry 0 is not
-constexpr int max_engine = 4;
 constexpr uint32_t request_block_size = 1200;
 
 struct StartState {
