@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "bench/bench_platform.h"
+#include "standin/system.h"
 
 // Starts watching the module just loaded, before module_init installs its hook.
 void hook_keys_watch(const LoadedModule* module);

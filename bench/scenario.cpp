@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/fixture.h"
+#include "standin/fixture.h"
 #include "bench/hook_keys.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"

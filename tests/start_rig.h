@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/fixture.h"
+#include "standin/fixture.h"
 #include "tests/host_numbers.h"
 
 namespace rig {

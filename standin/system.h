@@ -1,8 +1,9 @@
-// What the bench, the tests and the benchmarks need from the platform around the module:
-// loading the module, the add-on's window, and the keyboard. platform/bench_win32.cpp does it
-// for real under wine (LoadLibrary of the .gau, a top-level window of class "UIPCMAIN",
-// keystrokes typed with SendInput into a focused window of the bench's own); the native
-// build's platform/bench_standin.cpp uses the linked module and the stand-in of standin.h.
+// What the bench, the tests and the benchmarks need from the system around the module: loading
+// the module, the add-on's window, and the keyboard. standin/system_win32.cpp does it for real
+// under wine (LoadLibrary of the .gau, a top-level window of class "UIPCMAIN", keystrokes typed
+// with SendInput into a focused window of the bench's own); the native build's
+// standin/system_native.cpp uses the linked module and the Windows stand-in of
+// platform/standin.h.
 #pragma once
 
 #include <cstdint>

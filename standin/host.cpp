@@ -1,4 +1,4 @@
-#include "bench/host.h"
+#include "standin/host.h"
 
 #include <xmmintrin.h>
 
