@@ -112,7 +112,7 @@ void Narrator::worked_on(double t, int n) {
     idle_noted = false;
 }
 
-void Narrator::exchange(double t, const Exchange& x, bool* phase2_read, bool* phase2_wrote) {
+void Narrator::exchange(double t, const ReadExchange& x, bool* phase2_read, bool* phase2_wrote) {
     const int n = x.engine;
     switch (x.kind) {
     case ExchangeKind::open:

@@ -59,7 +59,7 @@ struct Narrator {
 
     void worked_on(double t, int n);
 
-    void exchange(double t, const Exchange& x, bool* phase2_read, bool* phase2_wrote);
+    void exchange(double t, const ReadExchange& x, bool* phase2_read, bool* phase2_wrote);
 
     // Everything the module did since the previous look. `step` tells whether a sequencer
     // step ran (the module refreshes the engine count once per step).

@@ -117,7 +117,7 @@ char record_letter(const PeerRecordLog& r, int* engine) {
 
 } // namespace
 
-Exchange classify_exchange(const PeerRecordLog* records, int count) {
+ReadExchange classify_exchange(const PeerRecordLog* records, int count) {
     std::string sig;
     int engine = 0;
     bool one_engine = true;

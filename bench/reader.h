@@ -56,10 +56,10 @@ enum class ExchangeKind {
     other,
 };
 
-struct Exchange {
+struct ReadExchange {
     ExchangeKind kind;
     int engine; // the engine whose offsets the records name (0: none)
 };
 
 // What one exchange was, by its records as the add-on logged them, in order.
-Exchange classify_exchange(const PeerRecordLog* records, int count);
+ReadExchange classify_exchange(const PeerRecordLog* records, int count);
