@@ -53,3 +53,18 @@ int bench_hook_count();
 
 // Whether keystrokes go through the real Windows input path.
 bool bench_real_keyboard();
+
+// The keystroke's flag word as Windows builds it: repeat count 1, bit 30 the key's previous
+// state (set for an auto-repeat and for every key-up), bit 31 set while the key goes up.
+// `held` is the key's state so far, and becomes `down`.
+inline uint32_t keystroke_flags(bool* held, bool down) {
+    uint32_t flags = 0x00000001u;
+    if (*held) {
+        flags |= 0x40000000u;
+    }
+    if (!down) {
+        flags |= 0xC0000000u;
+    }
+    *held = down;
+    return flags;
+}

@@ -69,16 +69,7 @@ void bench_keyboard_close() {
 }
 
 void bench_key(uint8_t vk, bool down) {
-    // The flags word as Windows builds it: repeat count 1, bit 30 the key's previous state
-    // (set for an auto-repeat and for every key-up), bit 31 set while the key goes up.
-    uint32_t flags = 0x00000001u;
-    if (g_held[vk]) {
-        flags |= 0x40000000u;
-    }
-    if (!down) {
-        flags |= 0xC0000000u;
-    }
-    g_held[vk] = down;
+    const uint32_t flags = keystroke_flags(&g_held[vk], down);
     const intptr_t r = standin_keystroke(0, vk, static_cast<intptr_t>(flags));
     if (r == 0 && g_probe != nullptr) {
         ++(down ? g_probe->delivered_downs : g_probe->delivered_ups)[vk];
