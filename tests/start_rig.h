@@ -45,9 +45,9 @@ struct Exchange {
     uint32_t wparam;
     std::vector<Rec> records;
     std::vector<double> values; // the first 8 bytes of each record as a double (writes of 8)
-    ExchangeKind kind;          // as the bench's reader tells it
-    int engine;                 // the engine its records name
-    int first_log = -1;         // its first record in the add-on's log
+    ExchangeKind kind = ExchangeKind::other; // as the bench's reader tells it
+    int engine = 0;                          // the engine its records name
+    int first_log = -1;                      // its first record in the add-on's log
 };
 
 struct StepTrace {
