@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "bench/bench_platform.h"
+#include "standin/system.h"
 
 // Starts watching the module just loaded, before module_init installs its hook.
 void hook_keys_watch(const LoadedModule* module);
@@ -16,18 +16,3 @@ bool hook_keys_ready();
 // from the thread's queue. Answers true when the procedure passed it on, false when it
 // swallowed it.
 bool hook_key(uint8_t vk, bool down);
-
-// The keystroke's flag word as Windows builds it: repeat count 1, bit 30 the key's previous
-// state (set for an auto-repeat and for every key-up), bit 31 set while the key goes up.
-// `held` is the key's state so far, and becomes `down`.
-inline uint32_t keystroke_flags(bool* held, bool down) {
-    uint32_t flags = 0x00000001u;
-    if (*held) {
-        flags |= 0x40000000u;
-    }
-    if (!down) {
-        flags |= 0xC0000000u;
-    }
-    *held = down;
-    return flags;
-}

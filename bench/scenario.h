@@ -3,8 +3,8 @@
 // win32 build the module is the real .gau.
 //
 // The bench sees the module only through its interfaces, as a simulator would. Phases and
-// stages in the timeline are read off what the module does: which offsets it reads and writes
-// in each exchange, which key events it raises, when it sets EnergR.
+// stages in the timeline are read off what the module does (bench/reader.h): which offsets it
+// reads and writes in each exchange, which key events it raises, when it sets EnergR.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/engine_model.h"
+#include "bench/reader.h"
 
 enum class StartCommand { ctrl_e, key_event };
 // How Ctrl+E reaches the module: handed straight to its keyboard hook procedure, or typed as
@@ -35,19 +36,6 @@ struct ScenarioOptions {
     double second_start_key_at = -1.0; // negative: no start keys
     std::string module_path;           // win32: the .gau; empty: beside the program
 };
-
-// What the bench has seen an engine do, from the module's side.
-enum class Stage : int {
-    idle,       // not worked on
-    spin_up,    // phase 1
-    hold,       // phase 1
-    ramp,       // phase 1
-    cranking,   // phase 2, not firing: four speed writes per step
-    firing,     // phase 2, firing: speeds written only above the engine's own
-    running_in, // phase 3
-};
-int stage_phase(Stage s);
-const char* stage_name(Stage s);
 
 struct TimelineEntry {
     double t;

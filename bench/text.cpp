@@ -11,3 +11,12 @@ void add(std::string* out, const char* fmt, ...) {
     va_end(ap);
     *out += buf;
 }
+
+std::string format(const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}

@@ -16,7 +16,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "bench/fixture.h"
+#include "standin/engine_world.h"
+#include "standin/fixture.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "module/start_state.h"
@@ -161,19 +162,9 @@ Kind predict(double time) {
     return step_no_phase;
 }
 
-int g_firing_since[5];
-
-void world(int call) {
-    for (int n = 1; n <= 4; ++n) {
-        if (g_firing_since[n] == 0 && peer_get_double(speed_offset.at[n]) > 150.0) {
-            g_firing_since[n] = call;
-            peer_put16(firing_offset.at[n], 1);
-        }
-        if (g_firing_since[n] != 0 && call - g_firing_since[n] > 80) {
-            host_set(token::engine_running.at[n], 1.0);
-        }
-    }
-}
+// The fault suite's small engine world, with engines twice as slow to run once fired: the
+// calls here come at 0.01 s and 0.02 s, not 0.03 s.
+constexpr int calls_to_run = 80;
 
 long long median(long long* v, int n) {
     if (n == 0) {
@@ -191,8 +182,7 @@ int main() {
         return 1;
     }
     peer_start();
-    peer_vanish();
-    g_peer.window = bench_create_peer_window(link_window_class, &timed_peer, &g_peer);
+    g_peer.front = &timed_peer;
     peer_put_double(k_factor_offset, 1.0);
     peer_put16(scaler_offset, 16384);
     time_slot<panel_slot::refresh_var>(static_cast<uint32_t (*)(SimVar*)>(nullptr));
@@ -200,6 +190,7 @@ int main() {
     time_slot<panel_slot::set_named_var>(static_cast<uint32_t (*)(int32_t, double)>(nullptr));
     time_slot<panel_slot::raise_key_event>(static_cast<uint32_t (*)(uint32_t, uint32_t)>(nullptr));
     host_set(token::engine_count, 4.0);
+    engine_world_reset(calls_to_run);
 
     rig_init();
     g_counting = true; // from here on, every allocation counts
@@ -215,7 +206,7 @@ int main() {
     bool done = false;
     int call = 0;
     for (; call < 2 * max_calls && !done; ++call) {
-        world(call);
+        engine_world_tick(call);
         if (call == arm_call) {
             host_key_event(key::auto_start);
         }

@@ -1,6 +1,7 @@
 // Arbitrary sequences of FSUIPC client calls (open, read, write, exchange, close, with any
-// sizes, offsets and blocks) against a "UIPCMAIN" window that answers every message as the input
-// says: served by the stand-in add-on, refused, or with any bytes of the block overwritten.
+// sizes, offsets and blocks) against the add-on's "UIPCMAIN" window with a procedure in front of
+// it that answers every message as the input says: served by the stand-in add-on, refused, or
+// with any bytes of the block overwritten.
 //
 // What must hold whatever the reply: the client touches no byte outside the block it was lent
 // (ASan: the block is a heap allocation of exactly the bytes the link may use), writes no byte
@@ -15,11 +16,11 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/bench_platform.h"
-#include "fsuipc/wire.h"
-#include "bench/peer.h"
 #include "fsuipc/link.h"
+#include "fsuipc/wire.h"
 #include "platform/standin.h"
+#include "standin/peer.h"
+#include "standin/system.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ struct Run {
     Reply reply_kind;
     std::vector<uint8_t> after_reply; // the block as the window handed it back
     uintptr_t code_begin, code_end;
-    WindowHandle window;
 };
 
 Run g_run;
@@ -101,25 +101,26 @@ void check_sent(const uint8_t* block, uint32_t sent) {
         CHECK(sent == 54);
         return;
     }
-    uint32_t pos = 4;
+    const uint32_t end = block_header_size + sent;
+    uint32_t pos = block_header_size;
     for (const Queued& q : g_run.queue) {
-        CHECK(pos == q.position);
-        CHECK(load32(block + pos) == q.type);
-        CHECK(load32(block + pos + 4) == q.offset);
-        CHECK(load32(block + pos + 8) == q.size);
-        if (q.type == record_read) {
-            CHECK(load32(block + pos + 12) ==
+        WireRecord r;
+        WireEnd why;
+        CHECK(wire_next(block, end, pos, &r, &why));
+        CHECK(r.position == q.position && r.type == q.type && r.offset == q.offset &&
+              r.size == q.size);
+        if (r.type == record_read) {
+            CHECK(r.destination ==
                   static_cast<uint32_t>(reinterpret_cast<uintptr_t>(q.destination)));
-            for (uint32_t i = 0; i < q.size; ++i) {
-                CHECK(block[pos + 16 + i] == 0);
+            for (uint32_t i = 0; i < r.size; ++i) {
+                CHECK(block[r.data + i] == 0);
             }
-            pos += 16 + q.size;
         } else {
-            CHECK(std::memcmp(block + pos + 12, g_run.source, q.size) == 0);
-            pos += 12 + q.size;
+            CHECK(std::memcmp(block + r.data, g_run.source, r.size) == 0);
         }
+        pos = r.next;
     }
-    CHECK(pos == 4 + sent);
+    CHECK(pos == end);
 }
 
 intptr_t window_proc(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -181,19 +182,6 @@ intptr_t window_proc(void* context, uint32_t message, uintptr_t wparam, intptr_t
     g_run.after_reply.assign(block, block + g_run.block_bytes);
     g_run.reply = reply;
     return reply;
-}
-
-void add_window() {
-    if (g_run.window == nullptr) {
-        g_run.window = standin_create_window(link_window_class, &window_proc, &g_peer);
-    }
-}
-
-void remove_window() {
-    if (g_run.window != nullptr) {
-        standin_destroy_window(g_run.window);
-        g_run.window = nullptr;
-    }
 }
 
 void free_block() {
@@ -301,7 +289,7 @@ void do_queue(FuzzedDataProvider& in, bool read) {
         CHECK(code == LINK_NOT_OPEN);
         return;
     }
-    const uint32_t head = read ? 16 : 12;
+    const uint32_t head = wire_header_size(read ? record_read : record_write);
     const bool fits = uint64_t{at} + head + size + 8 <= g_link.block_limit;
     CHECK(code == (fits ? LINK_OK : LINK_NO_ROOM));
     if (ok) {
@@ -353,7 +341,6 @@ void do_exchange() {
     }
     if (first != UINT32_MAX) {
         CHECK(first >= 4 && last < 4 + sent + 4 && last - first < 4);
-        CHECK(last < 4 + sent + 4);
         for (uint32_t i = first; i <= last; ++i) {
             CHECK(block[i] == 0);
         }
@@ -384,9 +371,9 @@ void reset(FuzzedDataProvider& in) {
     free_block();
     g_run.queue.clear();
     standin_reset();
-    g_run.window = nullptr;
     std::memset(g_peer.memory, 0, sizeof g_peer.memory);
     g_peer.window = nullptr;
+    g_peer.front = &window_proc; // the add-on's window answers as the input says
     g_peer.refuse = false;
     g_peer.refuse_from = g_peer.refuse_only = 0;
     g_peer.corruption = PeerCorruption::none;
@@ -411,7 +398,7 @@ void reset(FuzzedDataProvider& in) {
         }
     }
     std::memset(g_run.arena, canary, arena_size);
-    add_window();
+    peer_appear();
 }
 
 } // namespace
@@ -440,10 +427,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             do_exchange();
             break;
         default:
-            if (g_run.window != nullptr) {
-                remove_window();
+            if (g_peer.window != nullptr) {
+                peer_vanish();
             } else {
-                add_window();
+                peer_appear();
             }
             break;
         }

@@ -2,7 +2,7 @@
 // stand-in host, add-on and keyboard (periodic calls at any simulator time, variable values,
 // key events, keystrokes, add-on replies and misbehaviour, module_init and module_deinit),
 // run through the module's real entry points. After every operation the invariants of
-// bench/watch.h hold and the add-on saw no protocol break; after the input the module, shut
+// standin/watch.h hold and the add-on saw no protocol break; after the input the module, shut
 // down, holds no registration and no hook. Any break stops the run.
 #include <cmath>
 #include <cstdint>
@@ -11,8 +11,9 @@
 #include <cstring>
 #include <limits>
 
-#include "bench/fixture.h"
-#include "bench/watch.h"
+#include "standin/fixture.h"
+#include "standin/engine_world.h"
+#include "standin/watch.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "platform/standin.h"
@@ -85,12 +86,13 @@ double value(Input& in) {
 }
 
 uint32_t token_of(uint8_t b) {
-    static const uint32_t tokens[] = {
-        token::engine_count,      token::arm_check,         token::engine_running.at[1],
-        token::engine_running.at[2], token::engine_running.at[3], token::engine_running.at[4],
-        token::switch_value.at[1],   token::switch_value.at[2],   token::switch_value.at[3],
-        token::switch_value.at[4],   token::firing_check.at[1],   token::firing_check.at[2],
-        token::firing_check.at[3],   token::firing_check.at[4]};
+    static const uint32_t tokens[] = {token::engine_count,         token::arm_check,
+                                      token::engine_running.at[1], token::engine_running.at[2],
+                                      token::engine_running.at[3], token::engine_running.at[4],
+                                      token::switch_value.at[1],   token::switch_value.at[2],
+                                      token::switch_value.at[3],   token::switch_value.at[4],
+                                      token::firing_check.at[1],   token::firing_check.at[2],
+                                      token::firing_check.at[3],   token::firing_check.at[4]};
     return tokens[b % (sizeof tokens / sizeof tokens[0])];
 }
 
@@ -114,22 +116,9 @@ uint32_t offset_of(uint8_t b) {
     return offsets[b % (sizeof offsets / sizeof offsets[0])];
 }
 
-// The small world of the tests: an engine fires once its speed passes 150, runs 40 calls on.
-int g_firing_since[5];
+// The small engine world of the tests: an engine runs 40 calls after it fires.
+constexpr int calls_to_run = 40;
 int g_calls;
-
-void world() {
-    ++g_calls;
-    for (int n = 1; n <= 4; ++n) {
-        if (g_firing_since[n] == 0 && peer_get_double(speed_offset.at[n]) > 150.0) {
-            g_firing_since[n] = g_calls;
-            peer_put16(firing_offset.at[n], 1);
-        }
-        if (g_firing_since[n] != 0 && g_calls - g_firing_since[n] > 40) {
-            host_set(token::engine_running.at[n], 1.0);
-        }
-    }
-}
 
 double g_time;
 // Periodic calls left for this input: enough for a whole start of four engines, not more, so
@@ -138,7 +127,7 @@ int g_calls_left;
 
 void periodic_calls(int count) {
     for (int i = 0; i < count && g_calls_left > 0; ++i, --g_calls_left) {
-        world();
+        engine_world_tick(++g_calls);
         g_time += 0.03;
         host_tick(g_time);
         check();
@@ -251,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     watch_reset();
     watch_peer_start();
     host_set(token::engine_count, 4.0);
-    std::memset(g_firing_since, 0, sizeof g_firing_since);
+    engine_world_reset(calls_to_run);
     g_calls = 0;
     g_calls_left = 3200;
     g_time = 10.0;

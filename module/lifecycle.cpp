@@ -71,9 +71,3 @@ void ES_STDCALL module_deinit() {
     g_start.connect_check_word = 0;
     g_start.wired = 0;
 }
-
-void module_state_load() {
-    g_start = start_state_at_load();
-    g_link = LinkState{};
-    g_vars = sim_vars_at_load();
-}

@@ -77,8 +77,3 @@ constexpr StartState start_state_at_load() {
 }
 
 extern StartState g_start;
-
-// Puts the module's state (this record and the link's) back to its load values, as a fresh
-// load of the library would. The real host never needs it: a load gives the static values.
-// The native bench calls it where the win32 bench would load the library anew.
-void module_state_load();

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/fixture.h"
+#include "standin/fixture.h"
 #include "tests/host_numbers.h"
 
 // The five events the host receives when a selection of engine n is confirmed.

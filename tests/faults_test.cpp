@@ -12,8 +12,9 @@
 #include <limits>
 #include <vector>
 
-#include "bench/fixture.h"
-#include "bench/watch.h"
+#include "standin/fixture.h"
+#include "standin/engine_world.h"
+#include "standin/watch.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 
@@ -36,23 +37,8 @@ uint32_t next_random() {
     return g_random = x;
 }
 
-// The world: an engine fires once its speed passes 150 and runs 40 ticks after that.
-struct World {
-    int firing_since[5];
-};
-World g_world;
-
-void world_tick(int tick) {
-    for (int n = 1; n <= 4; ++n) {
-        if (g_world.firing_since[n] == 0 && peer_get_double(speed_offset.at[n]) > 150.0) {
-            g_world.firing_since[n] = tick;
-            peer_put16(firing_offset.at[n], 1);
-        }
-        if (g_world.firing_since[n] != 0 && tick - g_world.firing_since[n] > 40) {
-            host_set(token::engine_running.at[n], 1.0);
-        }
-    }
-}
+// The small engine world: an engine runs 40 ticks after it fires.
+constexpr int calls_to_run = 40;
 
 // ---- The fault modes ---------------------------------------------------------------------
 
@@ -319,7 +305,7 @@ class Faults : public ::testing::TestWithParam<FaultMode> {
         ASSERT_TRUE(rig_load()) << g_rig.error;
         watch_reset();
         g_random = 0x2545F491u;
-        g_world = World{};
+        engine_world_reset(calls_to_run);
         host_set(token::engine_count, 4.0);
         watch_peer_start();
     }
@@ -347,7 +333,7 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
     mode.setup();
     rig_init();
     for (int tick = 0; tick < ticks; ++tick) {
-        world_tick(tick);
+        engine_world_tick(tick);
         mode.at_tick(tick);
         if (tick == arm_tick) {
             host_key_event(key::auto_start);
@@ -453,7 +439,7 @@ bool same_call(const HostCall& a, const HostCall& b) {
 StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
     StartTrace trace{};
     EXPECT_TRUE(rig_load()) << g_rig.error;
-    g_world = World{};
+    engine_world_reset(calls_to_run);
     host_set(token::engine_count, 4.0);
     watch_peer_start();
     peer_put_double(k_factor_offset, k_factor);
@@ -461,7 +447,7 @@ StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
     g_host.call_mxcsr = mxcsr;
     rig_init();
     for (int tick = 0; tick < ticks; ++tick) {
-        world_tick(tick);
+        engine_world_tick(tick);
         if (tick == arm_tick) {
             host_key_event(key::auto_start);
         }

@@ -9,10 +9,10 @@
 #include <functional>
 #include <vector>
 
-#include "bench/bench_platform.h"
+#include "standin/system.h"
 #include "fsuipc/wire.h"
-#include "bench/host.h"
-#include "bench/peer.h"
+#include "standin/host.h"
+#include "standin/peer.h"
 #include "fsuipc/link.h"
 
 namespace {
@@ -25,11 +25,10 @@ uint32_t addr(const void* p) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
-// A window of class "UIPCMAIN" in front of the stand-in add-on: it keeps a copy of each block
-// as it arrived, hands the message on to the add-on, may damage the reply afterwards and may
-// answer something other than the add-on did.
+// In front of the stand-in add-on's window: it keeps a copy of each block as it arrived, hands
+// the message on to the add-on, may damage the reply afterwards and may answer something other
+// than the add-on did.
 struct Tap {
-    void* window;
     uint32_t messages;
     uint32_t message;
     uintptr_t wparam;
@@ -121,28 +120,21 @@ class Link : public ::testing::Test {
         bench_program_code_range(&code_begin, &code_end);
         ASSERT_LT(code_begin, code_end);
         peer_set_code_range(code_begin, code_end);
-        // The add-on's memory and answers, reached through the tap's window instead of its own.
+        // The add-on, with the tap in front of its window.
         peer_start();
-        peer_vanish();
         g_tap = Tap{};
-        g_tap.window = bench_create_peer_window(link_window_class, &tap_proc, &g_peer);
-        ASSERT_NE(g_tap.window, nullptr);
+        g_peer.front = &tap_proc;
+        ASSERT_NE(g_peer.window, nullptr);
     }
 
     void TearDown() override {
         link_close();
-        remove_window();
         peer_stop();
         g_tap = Tap{};
         EXPECT_TRUE(block.guards_intact());
     }
 
-    void remove_window() {
-        if (g_tap.window != nullptr) {
-            bench_destroy_peer_window(g_tap.window);
-            g_tap.window = nullptr;
-        }
-    }
+    void remove_window() { peer_vanish(); }
 
     void open_default() { ASSERT_EQ(open_link(block.data(), block.size), LINK_OK); }
 };
@@ -340,7 +332,7 @@ TEST_F(Link, ClosedLinkAnswersNotOpenBeforeAnyOtherCheck) {
             EXPECT_EQ(open_link(block.data(), block.size), LINK_NO_WINDOW);
         }
         if (round == 2) {
-            g_tap.window = bench_create_peer_window(link_window_class, &tap_proc, &g_peer);
+            peer_appear();
             open_default();
             ASSERT_EQ(read_into(0x0AEC, 2, &value), LINK_OK);
             link_close();
@@ -534,9 +526,7 @@ TEST_F(Link, RefusedReplyWritesNoDestinationAndEmptiesTheQueue) {
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.what);
-        if (g_tap.window == nullptr) {
-            g_tap.window = bench_create_peer_window(link_window_class, &tap_proc, &g_peer);
-        }
+        peer_appear();
         open_default();
         MixedExchange x;
         x.queue();

@@ -1,7 +1,8 @@
 // A rig for the sequencer's tests: the module with a connected add-on, engines whose firing and
 // running follow a script, and one trace per sequencer step of what the module did through the
-// add-on's window and the host's services. Every exchange of a step is checked against the one
-// record layout its kind allows (records in order, offsets, sizes, wParam) and labelled by it.
+// add-on's window and the host's services. Every exchange of a step is told by the bench's reader
+// (bench/reader.h: records in order, offsets and sizes), its wParam checked against its records,
+// and the step labelled by the kinds of its exchanges.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "bench/fixture.h"
+#include "bench/reader.h"
+#include "fsuipc/wire.h"
+#include "standin/fixture.h"
 #include "tests/host_numbers.h"
 
 namespace rig {
@@ -42,6 +45,9 @@ struct Exchange {
     uint32_t wparam;
     std::vector<Rec> records;
     std::vector<double> values; // the first 8 bytes of each record as a double (writes of 8)
+    ExchangeKind kind = ExchangeKind::other; // as the bench's reader tells it
+    int engine = 0;                          // the engine its records name
+    int first_log = -1;                      // its first record in the add-on's log
 };
 
 struct StepTrace {
@@ -55,49 +61,10 @@ struct StepTrace {
     double spin = NAN;               // the 0x3B30-family value written, when written
 };
 
-// The layouts of the exchanges a phase step may make, for engine n.
-inline std::vector<Rec> phase1_reads(int n) {
-    return {{1, off_firing[n], 2}, {1, off_k_factor, 8}, {1, off_scaler, 2}};
-}
-inline std::vector<Rec> spin_up_writes(int n) {
-    return {{2, off_spin_out[n], 8}, {2, off_spin_per_k[n], 8}, {2, off_speed[n], 8}};
-}
-inline std::vector<Rec> hold_writes(int n) {
-    return {{2, off_spin_out[n], 8},
-            {2, off_spin_per_k[n], 8},
-            {2, off_spin_out_b[n], 8},
-            {2, off_speed[n], 8}};
-}
-inline std::vector<Rec> ramp_writes(int n) {
-    return {{2, off_spin_out[n], 8},
-            {2, off_spin_out_b[n], 8},
-            {2, off_spin_per_k[n], 8},
-            {2, off_speed[n], 8}};
-}
-inline std::vector<Rec> handover_writes(int n) {
-    return {{2, off_spin_out[n], 8},
-            {2, off_spin_out_b[n], 8},
-            {2, off_spin_per_k[n], 8},
-            {2, off_speed[n], 8},
-            {2, off_handover[n], 4}};
-}
-inline std::vector<Rec> phase2_reads(int n) {
-    return {{1, off_firing[n], 2}, {1, off_speed[n], 8}};
-}
-inline std::vector<Rec> phase2_writes(int n) {
-    return {{2, off_speed[n], 8},
-            {2, off_spin_out[n], 8},
-            {2, off_spin_out_b[n], 8},
-            {2, off_spin_per_k[n], 8}};
-}
-inline std::vector<Rec> phase2_firing_writes(int n) {
-    return {{2, off_speed[n], 8}, {2, off_spin_out[n], 8}, {2, off_spin_per_k[n], 8}};
-}
-
 inline uint32_t record_bytes(const std::vector<Rec>& records) {
     uint32_t sum = 0;
     for (const Rec& r : records) {
-        sum += (r.type == 1 ? 16 : 12) + r.size;
+        sum += wire_header_size(r.type) + r.size;
     }
     return sum;
 }
@@ -247,8 +214,20 @@ struct StartRig {
             if (r.size == 8) {
                 std::memcpy(&v, r.data, 8);
             }
-            t.exchanges[e].records.push_back(Rec{r.type, r.offset, r.size});
-            t.exchanges[e].values.push_back(v);
+            Exchange& x = t.exchanges[e];
+            if (x.first_log < 0) {
+                x.first_log = i;
+            }
+            x.records.push_back(Rec{r.type, r.offset, r.size});
+            x.values.push_back(v);
+        }
+        for (Exchange& x : t.exchanges) {
+            const ReadExchange read = x.first_log < 0
+                                          ? ReadExchange{ExchangeKind::other, 0}
+                                          : classify_exchange(&g_peer.log[x.first_log],
+                                                              static_cast<int>(x.records.size()));
+            x.kind = read.kind;
+            x.engine = read.engine;
         }
         classify(t);
         return t;
@@ -259,8 +238,9 @@ struct StartRig {
             t.label = "BAD";
             t.bad = why;
         };
-        const auto layout_ok = [&](const Exchange& x, const std::vector<Rec>& want) {
-            return x.records == want && x.wparam == record_bytes(want);
+        // The reader's kind of exchange, for engine n, with wParam its records' bytes.
+        const auto is = [&](const Exchange& x, ExchangeKind kind, int n) {
+            return x.kind == kind && x.engine == n && x.wparam == record_bytes(x.records);
         };
         if (g_peer.violations != 0) {
             return fail(std::string("peer violation: ") + g_peer.violation);
@@ -279,32 +259,26 @@ struct StartRig {
             t.label = "idle";
             return;
         }
-        int n = 0;
-        for (int m = 1; m <= 4; ++m) {
-            n = (!t.exchanges[0].records.empty() &&
-                 t.exchanges[0].records[0].offset == off_firing[m])
-                    ? m
-                    : n;
-        }
+        const int n = t.exchanges[0].engine;
         if (n == 0) {
-            return fail("first record is no firing-family read");
+            return fail("first exchange names no engine");
         }
         t.engine = n;
         const Exchange& reads = t.exchanges[0];
-        if (layout_ok(reads, phase1_reads(n))) {
+        if (is(reads, ExchangeKind::phase1_reads, n)) {
             if (t.exchanges.size() != 2) {
                 return fail("phase 1 needs exactly two exchanges");
             }
             const Exchange& w = t.exchanges[1];
             std::vector<uint32_t> want_events;
-            if (layout_ok(w, spin_up_writes(n))) {
+            if (is(w, ExchangeKind::spin_up_writes, n)) {
                 t.label = "up";
-            } else if (layout_ok(w, hold_writes(n))) {
+            } else if (is(w, ExchangeKind::hold_writes, n)) {
                 t.label = "hold";
                 want_events = {ev_hold(n)};
-            } else if (layout_ok(w, ramp_writes(n))) {
+            } else if (is(w, ExchangeKind::ramp_writes, n)) {
                 t.label = "ramp";
-            } else if (layout_ok(w, handover_writes(n))) {
+            } else if (is(w, ExchangeKind::handover_writes, n)) {
                 t.label = "hand";
                 want_events = {ev_phase1_end(n)};
                 uint32_t one = 0;
@@ -320,17 +294,17 @@ struct StartRig {
             }
             return check_values(t, w);
         }
-        if (!layout_ok(reads, phase2_reads(n))) {
+        if (!is(reads, ExchangeKind::phase2_reads, n)) {
             return fail("reads of no known layout");
         }
-        if (t.exchanges.size() == 2 && layout_ok(t.exchanges[1], phase2_writes(n))) {
+        if (t.exchanges.size() == 2 && is(t.exchanges[1], ExchangeKind::cranking_writes, n)) {
             t.label = "p2";
             if (t.events != std::vector<uint32_t>{ev_phase23(n)}) {
                 return fail("phase-2 events");
             }
             return check_values(t, t.exchanges[1]);
         }
-        if (t.exchanges.size() == 2 && layout_ok(t.exchanges[1], phase2_firing_writes(n))) {
+        if (t.exchanges.size() == 2 && is(t.exchanges[1], ExchangeKind::firing_writes, n)) {
             t.label = "p2f";
         } else if (t.exchanges.size() == 1) {
             t.label = "p2f-";

@@ -1,11 +1,11 @@
-#include "bench/peer.h"
-#include "fsuipc/wire.h"
+#include "standin/peer.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "bench/bench_platform.h"
+#include "standin/system.h"
 #include "fsuipc/link.h"
+#include "fsuipc/wire.h"
 
 Peer g_peer;
 
@@ -35,42 +35,34 @@ bool check_block(const uint8_t* block, uint32_t sent) {
         violate("header address outside the module's code", header);
         return false;
     }
-    uint32_t pos = 4;
-    const uint32_t end = 4 + sent;
+    const uint32_t end = block_header_size + sent;
+    uint32_t pos = block_header_size;
     while (pos < end) {
-        if (end - pos < 12) {
-            violate("record header past wParam", pos);
+        WireRecord r;
+        WireEnd why;
+        if (!wire_next(block, end, pos, &r, &why)) {
+            if (end - pos < sizeof(WriteRecordHeader)) {
+                violate("record header past wParam", pos);
+            } else if (why != WireEnd::truncated) {
+                violate("bad record type", load32(block + pos));
+            } else {
+                violate("record past wParam", pos);
+            }
             return false;
         }
-        const uint32_t type = load32(block + pos);
-        const uint32_t offset = load32(block + pos + 4);
-        const uint32_t size = load32(block + pos + 8);
-        const uint32_t head = type == record_read ? 16 : 12;
-        if (type != record_read && type != record_write) {
-            violate("bad record type", type);
+        if (r.offset >= peer_memory_size || r.size > peer_memory_size - r.offset) {
+            violate("offset outside the offset memory", r.offset);
             return false;
         }
-        if (end - pos < head || size > end - pos - head) {
-            violate("record past wParam", pos);
-            return false;
-        }
-        if (offset >= peer_memory_size || size > peer_memory_size - offset) {
-            violate("offset outside the offset memory", offset);
-            return false;
-        }
-        if (type == record_read) {
-            for (uint32_t i = 0; i < size; ++i) {
-                if (block[pos + 16 + i] != 0) {
+        if (r.type == record_read) {
+            for (uint32_t i = 0; i < r.size; ++i) {
+                if (block[r.data + i] != 0) {
                     violate("read record's data space not zero", pos);
                     return false;
                 }
             }
         }
-        pos += head + size;
-    }
-    if (pos != end) {
-        violate("wParam differs from the record bytes", sent);
-        return false;
+        pos = r.next;
     }
     if (load32(block + end) != 0) {
         violate("no terminator behind the records", end);
@@ -88,35 +80,34 @@ void log_record(uint32_t type, uint32_t offset, uint32_t size, const uint8_t* da
     std::memcpy(r.data, data, size < 8 ? size : 8);
 }
 
+// Serves a block that check_block passed: every read filled from the offset memory, every write
+// applied to it.
 void serve(uint8_t* block, uint32_t sent) {
-    uint32_t pos = 4;
-    const uint32_t end = 4 + sent;
-    while (pos < end) {
-        const uint32_t type = load32(block + pos);
-        const uint32_t offset = load32(block + pos + 4);
-        const uint32_t size = load32(block + pos + 8);
-        if (type == record_read) {
-            std::memcpy(block + pos + 16, g_peer.memory + offset, size);
-            log_record(type, offset, size, block + pos + 16);
-            pos += 16 + size;
+    const uint32_t end = block_header_size + sent;
+    WireRecord r;
+    WireEnd why;
+    for (uint32_t pos = block_header_size; wire_next(block, end, pos, &r, &why); pos = r.next) {
+        uint8_t* const data = block + r.data;
+        if (r.type == record_read) {
+            std::memcpy(data, g_peer.memory + r.offset, r.size);
         } else {
-            std::memcpy(g_peer.memory + offset, block + pos + 12, size);
-            log_record(type, offset, size, block + pos + 12);
-            if (g_peer.on_write != nullptr) {
-                g_peer.on_write(g_peer.context, offset, size, block + pos + 12);
-            }
-            pos += 12 + size;
+            std::memcpy(g_peer.memory + r.offset, data, r.size);
+        }
+        log_record(r.type, r.offset, r.size, data);
+        if (r.type == record_write && g_peer.on_write != nullptr) {
+            g_peer.on_write(g_peer.context, r.offset, r.size, data);
         }
     }
 }
 
 // Damages the served reply as the chosen corruption says, in record `corrupt_record`.
 void corrupt(uint8_t* block, uint32_t sent) {
-    uint32_t pos = 4;
-    const uint32_t end = 4 + sent;
-    for (uint32_t k = 0; k < g_peer.corrupt_record && pos < end; ++k) {
-        const uint32_t type = load32(block + pos);
-        pos += (type == record_read ? 16 : 12) + load32(block + pos + 8);
+    const uint32_t end = block_header_size + sent;
+    uint32_t pos = block_header_size;
+    WireRecord r;
+    WireEnd why;
+    for (uint32_t k = 0; k < g_peer.corrupt_record && wire_next(block, end, pos, &r, &why); ++k) {
+        pos = r.next;
     }
     if (pos >= end && g_peer.corruption != PeerCorruption::terminator) {
         return;
@@ -147,6 +138,14 @@ void corrupt(uint8_t* block, uint32_t sent) {
         }
         break;
     }
+}
+
+// The window's procedure: the procedure in front of the add-on, if any, or the add-on itself.
+intptr_t peer_window(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (g_peer.front != nullptr) {
+        return g_peer.front(context, message, wparam, lparam);
+    }
+    return peer_message(context, message, wparam, lparam);
 }
 
 } // namespace
@@ -187,7 +186,13 @@ void peer_start() {
     g_peer.version = link_min_peer_version;
     g_peer.sim_word = link_peer_mark << 16;
     peer_put16(0x0AEC, 1);
-    g_peer.window = bench_create_peer_window(link_window_class, &peer_message, &g_peer);
+    peer_appear();
+}
+
+void peer_appear() {
+    if (g_peer.window == nullptr) {
+        g_peer.window = bench_create_peer_window(link_window_class, &peer_window, &g_peer);
+    }
 }
 
 void peer_vanish() {

@@ -1,4 +1,4 @@
-#include "bench/fixture.h"
+#include "standin/fixture.h"
 
 Rig g_rig;
 

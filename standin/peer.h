@@ -52,6 +52,11 @@ struct Peer {
     uint32_t reenter_at;
     void (*reenter)();
 
+    // A procedure in front of the add-on's window (null: none). It receives every message the
+    // window receives and hands it on to peer_message itself, so that it sees each block as
+    // sent, can time the add-on, look at the reply or answer something else.
+    intptr_t (*front)(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
     // Observers: every write applied, and every exchange before it is served.
     void (*on_write)(void* context, uint32_t offset, uint32_t size, const uint8_t* data);
     void (*on_exchange)(void* context);
@@ -74,6 +79,8 @@ extern Peer g_peer;
 void peer_start();
 // The add-on goes away: its window is destroyed, FindWindowExA finds nothing.
 void peer_vanish();
+// The add-on's window comes back after peer_vanish, its memory and behaviour as they were.
+void peer_appear();
 // Back to absent with an empty memory and log.
 void peer_stop();
 

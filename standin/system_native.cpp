@@ -1,14 +1,23 @@
-// The bench's platform in the native build: the module is linked in, the add-on's window and
-// the keyboard are those of the stand-in.
-#include <cstdio>
+// The stand-in world's system in the native build: the module is linked in, the add-on's window
+// and the keyboard are those of the Windows stand-in.
+#include "standin/system.h"
 
-#include "bench/bench_platform.h"
-#include "platform/standin.h"
+#include "fsuipc/link.h"
+#include "module/catalogue.h"
 #include "module/start_state.h"
+#include "platform/standin.h"
 
 namespace {
 KeyboardProbe* g_probe;
 bool g_held[256]; // keys down as the bench typed them
+
+// Puts the module's state (its record, the link's and the variables') back to the load values,
+// as a fresh load of the library does in the win32 build.
+void module_state_load() {
+    g_start = start_state_at_load();
+    g_link = LinkState{};
+    g_vars = sim_vars_at_load();
+}
 } // namespace
 
 bool bench_load_module(LoadedModule* out, const char*, char*, int) {
@@ -60,16 +69,7 @@ void bench_keyboard_close() {
 }
 
 void bench_key(uint8_t vk, bool down) {
-    // The flags word as Windows builds it: repeat count 1, bit 30 the key's previous state
-    // (set for an auto-repeat and for every key-up), bit 31 set while the key goes up.
-    uint32_t flags = 0x00000001u;
-    if (g_held[vk]) {
-        flags |= 0x40000000u;
-    }
-    if (!down) {
-        flags |= 0xC0000000u;
-    }
-    g_held[vk] = down;
+    const uint32_t flags = keystroke_flags(&g_held[vk], down);
     const intptr_t r = standin_keystroke(0, vk, static_cast<intptr_t>(flags));
     if (r == 0 && g_probe != nullptr) {
         ++(down ? g_probe->delivered_downs : g_probe->delivered_ups)[vk];

@@ -1,8 +1,9 @@
-// What the bench, the tests and the benchmarks need from the platform around the module:
-// loading the module, the add-on's window, and the keyboard. platform/bench_win32.cpp does it
-// for real under wine (LoadLibrary of the .gau, a top-level window of class "UIPCMAIN",
-// keystrokes typed with SendInput into a focused window of the bench's own); the native
-// build's platform/bench_standin.cpp uses the linked module and the stand-in of standin.h.
+// What the bench, the tests and the benchmarks need from the system around the module: loading
+// the module, the add-on's window, and the keyboard. standin/system_win32.cpp does it for real
+// under wine (LoadLibrary of the .gau, a top-level window of class "UIPCMAIN", keystrokes typed
+// with SendInput into a focused window of the bench's own); the native build's
+// standin/system_native.cpp uses the linked module and the Windows stand-in of
+// platform/standin.h.
 #pragma once
 
 #include <cstdint>
@@ -52,3 +53,18 @@ int bench_hook_count();
 
 // Whether keystrokes go through the real Windows input path.
 bool bench_real_keyboard();
+
+// The keystroke's flag word as Windows builds it: repeat count 1, bit 30 the key's previous
+// state (set for an auto-repeat and for every key-up), bit 31 set while the key goes up.
+// `held` is the key's state so far, and becomes `down`.
+inline uint32_t keystroke_flags(bool* held, bool down) {
+    uint32_t flags = 0x00000001u;
+    if (*held) {
+        flags |= 0x40000000u;
+    }
+    if (!down) {
+        flags |= 0xC0000000u;
+    }
+    *held = down;
+    return flags;
+}

@@ -1,14 +1,13 @@
-#include "bench/watch.h"
-#include "fsuipc/wire.h"
+#include "standin/watch.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "bench/bench_platform.h"
-#include "bench/host.h"
-#include "bench/peer.h"
+#include "standin/host.h"
+#include "standin/peer.h"
 #include "fsuipc/link.h"
+#include "fsuipc/wire.h"
 #include "module/catalogue.h"
 #include "module/start_state.h"
 
@@ -50,40 +49,35 @@ void inspect_block(const uint8_t* block, uint32_t sent) {
     uint32_t pos = block_header_size;
     while (pos < end) {
         ++g_watch.records;
-        if (end - pos < sizeof(WriteRecordHeader)) {
-            broken("record header past the sent bytes", pos);
+        WireRecord r;
+        WireEnd why;
+        if (!wire_next(block, end, pos, &r, &why)) {
+            if (end - pos < sizeof(WriteRecordHeader)) {
+                broken("record header past the sent bytes", pos);
+            } else if (why == WireEnd::truncated) {
+                broken("record past the sent bytes", pos);
+            } else {
+                broken("bad record type", load32(block + pos));
+            }
             return;
         }
-        const uint32_t type = load32(block + pos);
-        const uint32_t offset = load32(block + pos + 4);
-        const uint32_t size = load32(block + pos + 8);
-        const uint32_t head = type == record_read
-                                  ? sizeof(ReadRecordHeader)
-                                  : static_cast<uint32_t>(sizeof(WriteRecordHeader));
-        if (end - pos < head || size > end - pos - head) {
-            broken("record past the sent bytes", pos);
-            return;
-        }
-        if (type == record_read) {
-            if (!watch_read_allowed(offset, size)) {
-                broken("read outside the offset map", offset, size);
-            }
-        } else if (type == record_write) {
-            if (!watch_write_allowed(offset, size)) {
-                broken("write outside the offset map", offset, size);
-            }
-            if (size == 8) {
-                double value;
-                std::memcpy(&value, block + pos + head, 8);
-                if (!std::isfinite(value)) {
-                    broken("non-finite double written", offset);
-                }
+        if (r.type == record_read) {
+            if (!watch_read_allowed(r.offset, r.size)) {
+                broken("read outside the offset map", r.offset, r.size);
             }
         } else {
-            broken("bad record type", type);
-            return;
+            if (!watch_write_allowed(r.offset, r.size)) {
+                broken("write outside the offset map", r.offset, r.size);
+            }
+            if (r.size == 8) {
+                double value;
+                std::memcpy(&value, block + r.data, 8);
+                if (!std::isfinite(value)) {
+                    broken("non-finite double written", r.offset);
+                }
+            }
         }
-        pos += head + size;
+        pos = r.next;
     }
     if (load32(block + end) != 0) {
         broken("no terminator", end);
@@ -167,8 +161,7 @@ void watch_reset() {
 
 void watch_peer_start() {
     peer_start();
-    peer_vanish();
-    g_peer.window = bench_create_peer_window(link_window_class, &inspecting_proc, &g_peer);
+    g_peer.front = &inspecting_proc;
     peer_put_double(k_factor_offset, 1.0);
     peer_put16(scaler_offset, 16384);
 }

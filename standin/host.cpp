@@ -1,4 +1,4 @@
-#include "bench/host.h"
+#include "standin/host.h"
 
 #include <xmmintrin.h>
 
@@ -34,6 +34,12 @@ NamedVar* named(const char* name) {
 void copy_name(char (&out)[16], const char* name) {
     std::strncpy(out, name != nullptr ? name : "", sizeof out - 1);
     out[sizeof out - 1] = 0;
+}
+
+// The registered key handler, called as the host calls it (with the host's MXCSR, if any).
+bool call_key_handler(uint32_t event, uint32_t data) {
+    const HostCallMxcsr call;
+    return g_host.key_handler(event, data, nullptr);
 }
 
 // ---- The services ------------------------------------------------------------------------
@@ -112,10 +118,7 @@ uint32_t ES_STDCALL raise_key_event(uint32_t event, uint32_t data) {
         if (g_host.nesting > g_host.max_nesting) {
             g_host.max_nesting = g_host.nesting;
         }
-        {
-            const HostCallMxcsr call;
-            g_host.key_handler(event, data, nullptr);
-        }
+        call_key_handler(event, data);
         --g_host.nesting;
     } else if (g_host.delivery == Delivery::deferred && g_host.deferred_count < host_max_deferred) {
         g_host.deferred[g_host.deferred_count++] = event;
@@ -237,8 +240,7 @@ void host_tick(double sim_time) {
 }
 
 bool host_key_event(uint32_t event) {
-    const HostCallMxcsr call;
-    return g_host.key_handler != nullptr && g_host.key_handler(event, 0, nullptr);
+    return g_host.key_handler != nullptr && call_key_handler(event, 0);
 }
 
 void host_deliver_deferred() {

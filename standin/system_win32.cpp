@@ -1,12 +1,12 @@
-// The bench's platform under wine: the real .gau through LoadLibrary, a real top-level window
-// of class "UIPCMAIN", and keystrokes typed with SendInput into a focused window of our own.
+// The stand-in world's system under wine: the real .gau through LoadLibrary, a real top-level
+// window of class "UIPCMAIN", and keystrokes typed with SendInput into a focused window of our own.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-#include "bench/bench_platform.h"
+#include "standin/system.h"
 
 namespace {
 

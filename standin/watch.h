@@ -20,9 +20,9 @@ extern Watch g_watch;
 // Clears the counts, and hooks the raised-event check into the host (call after host_reset).
 void watch_reset();
 
-// The add-on present and well behaved (peer_start), its window behind one that inspects every
-// block before the add-on sees it, refused or not. Seeds the values a start needs: k_factor 1.0
-// at 0x2440 and a scaler word of 16384 at 0x08C8.
+// The add-on present and well behaved (peer_start), with the watch in front of its window: every
+// block is inspected before the add-on sees it, refused or not. Seeds the values a start needs:
+// k_factor 1.0 at 0x2440 and a scaler word of 16384 at 0x08C8.
 void watch_peer_start();
 
 // Inspects the host's log since the last call, then clears it.
