@@ -4,14 +4,15 @@
 // acts on, so a nested call changes nothing here.
 #include "commands/commands.h"
 #include "module/catalogue.h"
+#include "module/host_services.h"
 #include "module/start_state.h"
 
 void arm_auto_start() {
     StartState& s = g_start;
     if (refreshed(&g_vars.arm_check_var) < 1.0) {
-        raise_event(key::arm_check_low);
+        raise_key_event(key::arm_check_low);
     }
-    raise_event(key::arming);
+    raise_key_event(key::arming);
     s.engine_loop_index = 1;
     s.auto_start_latched = 1;
     // Engines 1 up to the engine count (a NaN count examines none), never past engine 4.

@@ -2,6 +2,7 @@
 // of engine selection and confirmation, with its replay and the disarming second start key.
 #include "commands/commands.h"
 #include "module/catalogue.h"
+#include "module/host_services.h"
 #include "module/exports.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
@@ -28,11 +29,11 @@ void replay(int n) {
     if (n < 1 || n > max_engine) {
         return;
     }
-    raise_event(key::open_sequence);
-    raise_event(key::select_engine_1 + static_cast<uint32_t>(n - 1));
-    raise_event(key::confirm);
-    raise_event(key::replay_tail);
-    raise_event(key::replay_tail);
+    raise_key_event(key::open_sequence);
+    raise_key_event(key::select_engine_1 + static_cast<uint32_t>(n - 1));
+    raise_key_event(key::confirm);
+    raise_key_event(key::replay_tail);
+    raise_key_event(key::replay_tail);
 }
 
 void select_engine(int n) {
@@ -62,10 +63,9 @@ bool ES_STDCALL on_key_event(uint32_t event, uint32_t, void*) {
     const MxcsrGuard fp;
     StartState& s = g_start;
     for (int n = 1; n <= max_engine; ++n) {
-        refresh(&g_vars.engine_running_var[n]);
+        refresh_var(&g_vars.engine_running_var[n]);
     }
-    s.energr_id =
-        service_at<FindNamedVarFn>(panel_table(), panel_slot::find_named_var)(energr_name);
+    s.energr_id = find_named_var(energr_name);
     if (!gate_open()) {
         return false;
     }

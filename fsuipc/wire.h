@@ -28,10 +28,12 @@ struct WriteRecordHeader {
 };
 
 static_assert(sizeof(ReadRecordHeader) == 16, "read record header is 16 bytes");
+static_assert(offsetof(ReadRecordHeader, type) == 0, "read record layout");
 static_assert(offsetof(ReadRecordHeader, offset) == 4, "read record layout");
 static_assert(offsetof(ReadRecordHeader, size) == 8, "read record layout");
 static_assert(offsetof(ReadRecordHeader, destination) == 12, "read record layout");
 static_assert(sizeof(WriteRecordHeader) == 12, "write record header is 12 bytes");
+static_assert(offsetof(WriteRecordHeader, type) == 0, "write record layout");
 static_assert(offsetof(WriteRecordHeader, offset) == 4, "write record layout");
 static_assert(offsetof(WriteRecordHeader, size) == 8, "write record layout");
 

@@ -5,6 +5,7 @@
 
 #include "module/exports.h"
 #include "module/host_interface.h"
+#include "module/host_services.h"
 
 // ---- Engines ----------------------------------------------------------------------------------
 // Every per-engine table has one entry per engine slot, indexed by engine number (1..4); entry 0
@@ -133,22 +134,12 @@ static_assert(spin_out_b_offset.at[3] == 0x3A08, "0x3B88 family");
 static_assert(spin_out_offset.at[3] == 0x2608 && spin_per_k_offset.at[4] == 0x2700, "0x2400s");
 static_assert(handover_offset.at[3] == 0x3598, "0x3590 family");
 
-// ---- The host services the catalogue is used through ------------------------------------------
-// Inline: a step makes eleven refreshes, and each costs little more than the call to the host.
-
-inline void refresh(SimVar* var) {
-    service_at<RefreshVarFn>(panel_table(), panel_slot::refresh_var)(var);
-}
+// ---- The catalogue through the host's services -------------------------------------------------
 
 // refresh_var, then the value.
 inline double refreshed(SimVar* var) {
-    refresh(var);
+    refresh_var(var);
     return var->value;
-}
-
-// raise_key_event with data 0; the host's answer is ignored.
-inline void raise_event(uint32_t event) {
-    service_at<RaiseKeyEventFn>(panel_table(), panel_slot::raise_key_event)(event, 0);
 }
 
 void set_energr(double value); // find_named_var into energr_id, then set_named_var

@@ -21,6 +21,8 @@ struct ImportTableRecord {
 };
 
 static_assert(sizeof(ImportTableRecord) == 24, "ImportTable is 24 bytes");
+static_assert(sizeof(ImportEntry) == 8, "ImportTable layout");
+static_assert(offsetof(ImportEntry, id) == 0, "ImportTable layout");
 static_assert(offsetof(ImportTableRecord, panel) == 0x00, "ImportTable layout");
 static_assert(offsetof(ImportTableRecord, global) == 0x08, "ImportTable layout");
 static_assert(offsetof(ImportTableRecord, end) == 0x10, "ImportTable layout");
@@ -48,9 +50,15 @@ struct GaugeHeader {
 };
 
 static_assert(sizeof(GaugeHeader) == 208, "GaugeHeader is 208 bytes");
+static_assert(offsetof(GaugeHeader, version) == 0x00, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, name) == 0x04, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, element_list) == 0x08, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, routine_1) == 0x0C, "GaugeHeader layout");
+static_assert(offsetof(GaugeHeader, routine_2) == 0x10, "GaugeHeader layout");
+static_assert(offsetof(GaugeHeader, routine_3) == 0x14, "GaugeHeader layout");
+static_assert(offsetof(GaugeHeader, routine_4) == 0x18, "GaugeHeader layout");
+static_assert(offsetof(GaugeHeader, routine_5) == 0x1C, "GaugeHeader layout");
+static_assert(offsetof(GaugeHeader, routine_6) == 0x20, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, routine_7) == 0x24, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, reserved_28) == 0x28, "GaugeHeader layout");
 static_assert(offsetof(GaugeHeader, value_2c) == 0x2C, "GaugeHeader layout");
@@ -72,6 +80,7 @@ struct ElementHeader {
 };
 
 static_assert(sizeof(ElementHeader) == element_header_size, "ElementHeader size");
+static_assert(offsetof(ElementHeader, kind) == 0x00, "ElementHeader layout");
 static_assert(offsetof(ElementHeader, bitmap_id) == 0x04, "ElementHeader layout");
 static_assert(offsetof(ElementHeader, reserved_08) == 0x08, "ElementHeader layout");
 static_assert(offsetof(ElementHeader, gauge) == 0x20, "ElementHeader layout");
@@ -96,9 +105,11 @@ struct LinkageRecord {
 };
 
 static_assert(sizeof(LinkageRecord) == 32, "Linkage is 32 bytes");
+static_assert(offsetof(LinkageRecord, constant_00) == 0x00, "Linkage layout");
 static_assert(offsetof(LinkageRecord, init) == 0x04, "Linkage layout");
 static_assert(offsetof(LinkageRecord, deinit) == 0x08, "Linkage layout");
 static_assert(offsetof(LinkageRecord, constant_0c) == 0x0C, "Linkage layout");
+static_assert(offsetof(LinkageRecord, constant_10) == 0x10, "Linkage layout");
 static_assert(offsetof(LinkageRecord, constant_14) == 0x14, "Linkage layout");
 static_assert(offsetof(LinkageRecord, gauges) == 0x18, "Linkage layout");
 

@@ -1,6 +1,7 @@
 // The gauge "engine_start": its header, its one static image element, and the seven header
 // routines, each of which only hands the element to the matching element service.
 #include "module/exports.h"
+#include "module/host_services.h"
 
 namespace {
 
@@ -10,34 +11,26 @@ void* element() {
     return Linkage.gauges[0]->element_list[0];
 }
 
-void forward(uint32_t slot) {
-    service_at<ElementServiceFn>(panel_table(), slot)(element());
-}
-
-void forward_value(uint32_t slot, uint32_t value) {
-    service_at<ElementValueServiceFn>(panel_table(), slot)(element(), value);
-}
-
 void ES_STDCALL header_routine_1() {
-    forward(panel_slot::element_service_1);
+    element_service_1(element());
 }
 void ES_STDCALL header_routine_2(uint32_t value) {
-    forward_value(panel_slot::element_service_2, value);
+    element_service_2(element(), value);
 }
 void ES_STDCALL header_routine_3() {
-    forward(panel_slot::element_service_3);
+    element_service_3(element());
 }
 void ES_STDCALL header_routine_4() {
-    forward(panel_slot::element_service_4);
+    element_service_4(element());
 }
 void ES_STDCALL header_routine_5(uint32_t value) {
-    forward_value(panel_slot::element_service_5, value);
+    element_service_5(element(), value);
 }
 void ES_STDCALL header_routine_6() {
-    forward(panel_slot::element_service_6);
+    element_service_6(element());
 }
 void ES_STDCALL header_routine_7() {
-    forward(panel_slot::element_service_7);
+    element_service_7(element());
 }
 
 } // namespace

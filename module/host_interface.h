@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/callconv.h"
 
@@ -83,12 +82,5 @@ constexpr uint32_t table_size = 0x44C;
 
 // Identifier under which the periodic callback is registered and removed.
 constexpr uint32_t periodic_callback_id = 0x20;
-
-// The service at a byte offset of a table, read afresh at each call.
-template <typename Fn> inline Fn service_at(const void* table, uint32_t offset) {
-    Fn fn;
-    std::memcpy(&fn, static_cast<const unsigned char*>(table) + offset, sizeof fn);
-    return fn;
-}
 
 static_assert(sizeof(void*) == 4, "the host interface is 32-bit");

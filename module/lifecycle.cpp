@@ -1,8 +1,10 @@
-// The exported records, start-up and shut-down, and the library's entry point.
+// The exported records, and start-up and shut-down. (The library's entry point, which does
+// nothing, is the Windows build's own: platform/dll_entry_win32.cpp.)
 #include "commands/commands.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "module/exports.h"
+#include "module/host_services.h"
 #include "module/mxcsr_guard.h"
 #include "sequencer/sequencer.h"
 #include "module/start_state.h"
@@ -27,16 +29,6 @@ namespace {
 // StartState from module_init to module_deinit and lent to the link from open to close.
 uint8_t request_storage[request_block_size];
 
-void add_periodic() {
-    service_at<AddPeriodicFn>(global_table(), global_slot::add_periodic_callback)(
-        periodic_callback_id, &on_update, 0, 0);
-}
-
-void remove_periodic() {
-    service_at<RemovePeriodicFn>(global_table(), global_slot::remove_periodic_callback)(
-        periodic_callback_id, &on_update, 0, 0);
-}
-
 } // namespace
 
 void ES_STDCALL module_init() {
@@ -48,22 +40,20 @@ void ES_STDCALL module_init() {
     }
     g_start.request_block = request_storage;
     g_start.wired = 1;
-    add_periodic();
-    service_at<AddKeyHandlerFn>(panel_table(), panel_slot::add_key_handler)(&on_key_event, nullptr);
+    add_periodic_callback(periodic_callback_id, &on_update);
+    add_key_handler(&on_key_event, nullptr);
     g_start.hook_handle = plat_set_keyboard_hook(&keyboard_hook, plat_current_thread_id());
-    g_start.energr_id =
-        service_at<RegisterNamedVarFn>(panel_table(), panel_slot::register_named_var)(energr_name);
+    g_start.energr_id = register_named_var(energr_name);
 }
 
 void ES_STDCALL module_deinit() {
     const MxcsrGuard fp;
-    remove_periodic();
+    remove_periodic_callback(periodic_callback_id, &on_update);
     link_close();
     plat_unhook(g_start.hook_handle);
     g_start.hook_handle = nullptr;
     g_start.request_block = nullptr;
-    service_at<RemoveKeyHandlerFn>(panel_table(), panel_slot::remove_key_handler)(&on_key_event,
-                                                                                  nullptr);
+    remove_key_handler(&on_key_event, nullptr);
     // The link is closed: a later module_init connects afresh, with a fresh count of failures.
     g_start.connected = 0;
     g_start.connect_failures = 0;

@@ -1,4 +1,4 @@
-// The one spelling of the calling convention and of the module's exports.
+// The one spelling of the calling convention.
 //
 // Every routine that the host or Windows calls, and every host service, passes 32-bit
 // arguments on the stack, right to left, removed by the callee: the standard call. GCC and

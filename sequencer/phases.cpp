@@ -4,6 +4,7 @@
 #include "fsuipc/link.h"
 #include "sequencer/write_sets.h"
 #include "module/catalogue.h"
+#include "module/host_services.h"
 #include "sequencer/sequencer.h"
 #include "module/start_state.h"
 
@@ -96,7 +97,7 @@ void phase1_step(int n) {
         s.hold_timer += s.step_dt;
         derive_speeds(n);
         exchange_writes<hold_writes>(n);
-        raise_event(hold_step_event.at[n]);
+        raise_key_event(hold_step_event.at[n]);
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer >= hold_time) {
         s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
         derive_speeds(n);
@@ -106,7 +107,7 @@ void phase1_step(int n) {
         s.phase[n] = 2;
         s.phase2_countdown = phase2_countdown_start;
         exchange_writes<handover_writes>(n);
-        raise_event(phase1_end_event.at[n]);
+        raise_key_event(phase1_end_event.at[n]);
     }
 }
 
@@ -121,16 +122,16 @@ void phase2_step(int n) {
 
     if (s.firing_word == 0) {
         exchange_writes<phase2_writes>(n);
-        raise_event(phase23_step_event.at[n]);
+        raise_key_event(phase23_step_event.at[n]);
         return;
     }
     // The engine fires: write only while our speed exceeds what FSUIPC reports for it.
     if (s.spin[n] > s.spin[0]) {
         exchange_writes<phase2_firing_writes>(n);
     }
-    raise_event(phase23_step_event.at[n]);
+    raise_key_event(phase23_step_event.at[n]);
     if (refreshed(&g_vars.firing_check_var[n]) < firing_check_limit) {
-        raise_event(firing_check_event.at[n]);
+        raise_key_event(firing_check_event.at[n]);
     }
     --s.phase2_countdown;
     if (s.phase2_countdown > 0) {
@@ -139,7 +140,7 @@ void phase2_step(int n) {
     s.phase[n] = 3;
     s.phase3_countdown = phase3_countdown_start;
     if (s.auto_start_latched == 1 && g_vars.switch_var[n].value == 0.0) {
-        raise_event(phase3_entry_event.at[n]);
+        raise_key_event(phase3_entry_event.at[n]);
     }
 }
 
@@ -150,7 +151,7 @@ void phase3_step(int n) {
         s.energized = 0;
         set_energr(0.0);
     }
-    raise_event(phase23_step_event.at[n]);
+    raise_key_event(phase23_step_event.at[n]);
     if (g_vars.engine_running_var[n].value == running_value) {
         --s.phase3_countdown;
     }

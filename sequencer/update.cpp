@@ -5,6 +5,7 @@
 
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
+#include "module/host_services.h"
 #include "module/mxcsr_guard.h"
 #include "sequencer/sequencer.h"
 #include "module/start_state.h"
@@ -96,7 +97,7 @@ void ES_STDCALL on_update(uint32_t, uint32_t, uint32_t, uint32_t) {
         return;
     }
     update_switch_count();
-    refresh(&g_vars.engine_count_var);
+    refresh_var(&g_vars.engine_count_var);
     refresh_running_sum();
     if (s.phase[0] == 1 && s.auto_armed == 1 && s.connected == 1) {
         sequencer_step();

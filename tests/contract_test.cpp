@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/fixture.h"
+#include "standin/fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "bench/fixture.h"
+#include "standin/fixture.h"
 
 namespace {
 

@@ -1,11 +1,20 @@
 // The key event handler as the host drives it: the key sequence and its replay, the gate, the
 // second start key that stops a start under way, the refreshes made on every call, and a host
-// that hands the raised events straight back (nested) or later (deferred).
+// that hands the raised events straight back (nested) or later (deferred). Natively also what
+// arming writes to the module's state. (The gate's closing when the link is given up: the
+// connection tests, pacing_test.cpp.)
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "tests/commands_rig.h"
+
+#ifndef _WIN32
+// Native only: the module is linked into this program, and its state can be read.
+#include "commands/commands.h"
+#include "module/catalogue.h"
+#include "module/start_state.h"
+#endif
 
 namespace {
 
@@ -246,17 +255,6 @@ TEST_F(KeyHandler, AClosedGateDropsEveryEventAndKeepsTheSequence) {
     }
 }
 
-TEST_F(KeyHandler, GateClosesAtTheSixthFailedConnectionAttempt) {
-    start(2.0, {}, false); // one failed attempt
-    for (int attempt = 2; attempt <= 6; ++attempt) {
-        SCOPED_TRACE(attempt);
-        tick();
-        host_clear_log();
-        key(ev_auto_start);
-        EXPECT_EQ(count_of(raised(), ev_arming), attempt <= 5 ? 1 : 0);
-    }
-}
-
 // ---- The second start key --------------------------------------------------------------------
 
 TEST_F(KeyHandler, SecondStartKeyStopsAStartUnderWay) {
@@ -426,5 +424,64 @@ TEST_F(KeyHandler, NestedOrDeferredDeliveryChangesNothing) {
         EXPECT_TRUE(records[i] == records[0]) << "the add-on saw other records";
     }
 }
+
+// ---- What arming writes (native only: the module's state) -----------------------------------
+
+#ifndef _WIN32
+
+struct ArmCase {
+    const char* name;
+    double count;
+    double running[5];
+    int marked[5];   // 1 marked for phase 1, 0 given phase 0, -1 not examined
+    int armed_after; // phase[0] and auto_armed, both preset to 0
+};
+
+TEST_F(KeyHandler, ArmingWritesOnlyWhatItShould) {
+    const ArmCase cases[] = {
+        {"count 0", 0.0, {0, 0, 0, 0, 0}, {0, -1, -1, -1, -1}, 0},
+        {"count 2, engine 2 runs", 2.0, {0, 0, 1.0, 0, 0}, {0, 1, 0, -1, -1}, 1},
+        {"count 2.5", 2.5, {0, 0, 0, 0, 0}, {0, 1, 1, -1, -1}, 1},
+        {"count 5", 5.0, {0, 0, 0, 0, 0}, {0, 1, 1, 1, 1}, 1},
+        {"count NaN", NAN, {0, 0, 0, 0, 0}, {0, -1, -1, -1, -1}, 0},
+        {"-0.0 and NaN running", 4.0, {0, -0.0, NAN, 1.0, 0.5}, {0, 1, 0, 0, 0}, 1},
+        {"all running", 2.0, {0, 1.0, 1.0, 0, 0}, {0, 0, 0, -1, -1}, 0},
+    };
+    for (const ArmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        rig_init();
+        g_vars.engine_count_var.value = c.count;
+        for (int n = 1; n <= 4; ++n) {
+            g_vars.engine_running_var[n].value = c.running[n];
+            g_start.phase[n] = 3;
+            g_start.spin[n] = 7.0;
+        }
+        g_start.current_engine = 7; // the word after phase[4]: arming must not reach it
+        arm_auto_start();
+        EXPECT_EQ(g_start.phase[0], c.armed_after);
+        EXPECT_EQ(g_start.auto_armed, c.armed_after);
+        EXPECT_EQ(g_start.auto_start_latched, 1);
+        EXPECT_EQ(g_start.engine_loop_index, 1);
+        EXPECT_EQ(g_start.current_engine, 7);
+        for (int n = 1; n <= 4; ++n) {
+            const int want_phase = c.marked[n] == 1 ? 1 : c.marked[n] == 0 ? 0 : 3;
+            EXPECT_EQ(g_start.phase[n], want_phase) << "engine " << n;
+            EXPECT_EQ(g_start.spin[n], c.marked[n] == 1 ? 0.0 : 7.0) << "engine " << n;
+        }
+    }
+}
+
+TEST_F(KeyHandler, ArmingKeepsAnEarlierArmingWhenNothingIsMarked) {
+    rig_init();
+    g_start.phase[0] = 1;
+    g_start.auto_armed = 1;
+    g_vars.engine_count_var.value = 0.0;
+    arm_auto_start();
+    EXPECT_EQ(g_start.phase[0], 1);
+    EXPECT_EQ(g_start.auto_armed, 1);
+}
+
+#endif // _WIN32
 
 } // namespace

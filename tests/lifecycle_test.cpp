@@ -1,8 +1,16 @@
 // Start-up and shut-down through Linkage, as the host calls them: what is registered, in which
-// order, with which arguments, and what a repeated call does.
+// order, with which arguments, and what a repeated call does. Natively also what the module holds
+// meanwhile: the request block, the keyboard hook on the Windows stand-in, EnergR's identifier.
 #include <gtest/gtest.h>
 
-#include "bench/fixture.h"
+#include "standin/fixture.h"
+
+#ifndef _WIN32
+// Native only: the module is linked into this program, and its state can be read.
+#include "fsuipc/link.h"
+#include "module/start_state.h"
+#include "platform/standin.h"
+#endif
 
 namespace {
 
@@ -76,13 +84,25 @@ TEST_F(Lifecycle, CallbacksAreTheModulesOwnAndRemovedWithTheirRegistrationArgume
     EXPECT_EQ(g_host.log[1].b, 0u); // user data 0
 }
 
+// A second module_init without module_deinit does nothing: no second registration, no second
+// hook, the same block.
 TEST_F(Lifecycle, SecondInitWithoutDeinitDoesNothing) {
     rig_init();
+#ifndef _WIN32
+    const uint8_t* block = g_start.request_block;
+    const HookHandle hook = g_start.hook_handle;
+#endif
     host_clear_log();
     rig_init();
     EXPECT_EQ(g_host.log_count, 0);
     EXPECT_EQ(g_host.periodic_registrations, 1);
     EXPECT_EQ(g_host.key_handler_registrations, 1);
+#ifndef _WIN32
+    EXPECT_EQ(g_start.request_block, block);
+    EXPECT_EQ(g_start.hook_handle, hook);
+    EXPECT_EQ(g_standin.set_hook_calls, 1);
+    EXPECT_EQ(standin_hook_count(), 1);
+#endif
 }
 
 TEST_F(Lifecycle, DeinitTwiceAndInitAgain) {
@@ -125,5 +145,77 @@ TEST_F(Lifecycle, ReinitAfterGivingUpTriesAgain) {
     host_tick(10.0);
     EXPECT_EQ(g_peer.exchanges, 2u);
 }
+
+// ---- The request block, the hook and EnergR's identifier (native only: the module's state and
+// the Windows stand-in) ------------------------------------------------------------------------
+
+#ifndef _WIN32
+
+TEST_F(Lifecycle, InitHoldsBlockHookAndEnergRId) {
+    rig_init();
+    EXPECT_NE(g_start.request_block, nullptr);
+    ASSERT_EQ(standin_hook_count(), 1);
+    const StandinHook& hook = g_standin.hooks[0];
+    EXPECT_EQ(hook.thread_id, g_standin.thread_id); // the thread that ran module_init
+    EXPECT_EQ(g_start.hook_handle, hook.handle);
+    ASSERT_NE(host_named("EnergR"), nullptr);
+    EXPECT_EQ(g_start.energr_id, host_named("EnergR")->id);
+}
+
+TEST_F(Lifecycle, DeinitLetsGoOfTheBlockUnhooksAndKeepsEnergRId) {
+    peer_start();
+    rig_init();
+    host_tick(1.0);
+    ASSERT_EQ(g_link.block_start, g_start.request_block); // connected: the link holds the block
+    const HookHandle hook = g_start.hook_handle;
+    const int32_t id = g_start.energr_id;
+    rig_deinit();
+    EXPECT_EQ(g_start.request_block, nullptr);
+    EXPECT_EQ(g_start.hook_handle, nullptr);
+    EXPECT_EQ(g_standin.unhook_calls, 1);
+    EXPECT_EQ(g_standin.last_unhooked, hook);
+    EXPECT_EQ(standin_hook_count(), 0);
+    EXPECT_EQ(g_link.block_start, nullptr); // the link let go of the block
+    EXPECT_EQ(g_link.fsuipc_window, nullptr);
+    EXPECT_EQ(g_start.energr_id, id);
+    EXPECT_NE(host_named("EnergR"), nullptr);
+}
+
+TEST_F(Lifecycle, DeinitWithNothingHeldStillRunsEveryStep) {
+    // Never initialised: no block, no hook. Every step but the release still runs.
+    rig_deinit();
+    EXPECT_EQ(g_start.request_block, nullptr);
+    EXPECT_EQ(g_standin.unhook_calls, 1);
+    EXPECT_EQ(g_standin.last_unhooked, nullptr);
+    EXPECT_EQ(host_count(HostCallKind::remove_periodic), 1);
+    EXPECT_EQ(host_count(HostCallKind::remove_key_handler), 1);
+}
+
+TEST_F(Lifecycle, FailedHookLeavesHandleNullAndDeinitUnhooksNull) {
+    g_standin.fail_set_hook = true;
+    rig_init();
+    EXPECT_EQ(g_standin.set_hook_calls, 1);
+    EXPECT_EQ(g_start.hook_handle, nullptr);
+    // The rest of start-up went on.
+    EXPECT_NE(g_start.request_block, nullptr);
+    EXPECT_EQ(g_host.key_handler_registrations, 1);
+    EXPECT_NE(host_named("EnergR"), nullptr);
+    rig_deinit();
+    EXPECT_EQ(g_standin.unhook_calls, 1);
+    EXPECT_EQ(g_standin.last_unhooked, nullptr);
+}
+
+TEST_F(Lifecycle, ReinitTakesTheBlockAndAFreshHook) {
+    rig_init();
+    const HookHandle first_hook = g_start.hook_handle;
+    rig_deinit();
+    rig_init();
+    EXPECT_NE(g_start.request_block, nullptr);
+    EXPECT_NE(g_start.hook_handle, nullptr);
+    EXPECT_NE(g_start.hook_handle, first_hook);
+    EXPECT_EQ(standin_hook_count(), 1);
+}
+
+#endif // _WIN32
 
 } // namespace

@@ -1,12 +1,20 @@
 // The periodic callback's frame through the host and the add-on: the connection attempts and
 // giving up, the pacing of steps over simulator time, the refreshes of a step and the running
-// count behind the key handler's gate.
+// count behind the key handler's gate. Natively also what only the module's state shows: the
+// connection counters, step_dt between steps, switch_count and the auto-start latch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "tests/start_rig.h"
+
+#ifndef _WIN32
+// Native only: the module is linked into this program, and its state can be read.
+#include "module/start_state.h"
+#include "platform/standin.h"
+#endif
 
 namespace {
 
@@ -51,30 +59,50 @@ class Pacing : public ::testing::Test {
 
 // ---- The connection --------------------------------------------------------------------
 
+// Six failed attempts, then none: the add-on that appears before call 6 is still found, the
+// one that appears later never is, and the key handler's gate closes at the sixth failure.
+// (Natively also the counters behind it, call by call, and one window search per attempt.)
 TEST_F(Pacing, AbsentAddOnIsTriedSixTimesThenGivenUp) {
-    // The add-on appears before call `appears`: at call 6 it is still tried, at call 7 no more.
-    for (const int appears : {6, 7}) {
+    constexpr int never_appears = 10;
+    for (const int appears : {6, 7, never_appears}) {
         SCOPED_TRACE(::testing::Message() << "add-on appears before call " << appears);
         ASSERT_TRUE(rig_load()) << g_rig.error;
         host_set(tok_count, 4.0);
         rig_init();
+#ifndef _WIN32
+        const int finds = g_standin.find_window_calls;
+#endif
         for (int call = 1; call <= 9; ++call) {
+            SCOPED_TRACE(::testing::Message() << "call " << call);
             if (call == appears) {
                 peer_start();
             }
+            peer_clear_log();
             host_tick(call);
-        }
-        if (appears == 6) {
-            EXPECT_EQ(g_peer.exchanges, 2u); // open and check at call 6, connected since
-            host_clear_log();
-            host_key_event(ev_auto_start);
-            EXPECT_EQ(StartRig::events_in_log().back(), ev_arming);
-        } else {
-            EXPECT_EQ(g_peer.exchanges, 0u);
+            // The add-on sees one attempt, call 6's, when it is there by then: connected since.
+            const auto exchanges = exchanges_in_log();
+            EXPECT_EQ(!exchanges.empty() && exchanges[0] == open_records(),
+                      appears == 6 && call == 6);
+            const bool connected = appears <= call && appears == 6;
+            const bool given_up = !connected && call >= 6;
+#ifndef _WIN32
+            EXPECT_EQ(g_start.connected, connected ? 1 : 0);
+            EXPECT_EQ(g_start.connect_failures, std::min(call, std::min(appears - 1, 6)));
+            EXPECT_EQ(g_start.gave_up, given_up ? 1 : 0);
+            EXPECT_EQ(g_standin.find_window_calls - finds, std::min(call, 6));
+#endif
             host_clear_log();
             host_key_event(ev_auto_start); // given up: the key handler acts on nothing
-            EXPECT_EQ(StartRig::events_in_log(), std::vector<uint32_t>{});
+            const std::vector<uint32_t> events = StartRig::events_in_log();
+            EXPECT_EQ(!events.empty() && events.back() == ev_arming, !given_up);
+            if (given_up) {
+                EXPECT_EQ(events, std::vector<uint32_t>{});
+            }
         }
+        if (appears != 6) {
+            EXPECT_EQ(g_peer.exchanges, 0u);
+        }
+        EXPECT_EQ(g_peer.violations, 0u) << g_peer.violation;
     }
 }
 
@@ -249,8 +277,12 @@ TEST_F(Pacing, RunningSumCountsAllFourEngines) {
     }
 }
 
+// Armed but not connected, a step refreshes and sums as ever, runs no phase and chooses no
+// engine, and sets step_dt back to 0.0: the first step once connected sees only the time since.
 TEST_F(Pacing, StepWhileNotConnectedRunsNoPhaseAndResetsStepDt) {
     host_set(tok_count, 4.0);
+    host_set(tok_running[2], 1.0);
+    host_set(tok_running[4], 0.5); // engines 1 and 3 marked; 3 comes first
     rig_init();
     host_tick(1.0); // the first failed attempt, and a step
     host_key_event(ev_auto_start);
@@ -259,6 +291,13 @@ TEST_F(Pacing, StepWhileNotConnectedRunsNoPhaseAndResetsStepDt) {
     EXPECT_EQ(g_host.refresh_counts[tok_running[4]], 2u + 1u); // two steps, one key event
     EXPECT_EQ(host_count(HostCallKind::set_named_var), 0);
     EXPECT_EQ(host_count(HostCallKind::raise_key_event), 0);
+#ifndef _WIN32
+    EXPECT_EQ(g_start.phase[0], 1);
+    EXPECT_EQ(g_start.phase[3], 1);
+    EXPECT_EQ(g_start.running_sum, 1.5);
+    EXPECT_EQ(g_start.step_dt, 0.0);
+    EXPECT_EQ(g_start.current_engine, 0);
+#endif
     // The add-on appears: the next call connects and engine 3's first step sees only the time
     // since the step at 2.0.
     peer_start();
@@ -268,5 +307,76 @@ TEST_F(Pacing, StepWhileNotConnectedRunsNoPhaseAndResetsStepDt) {
     EXPECT_EQ(peer_get_double(0x39B0), 4.0 * 0.5);
     EXPECT_EQ(host_named("EnergR")->value, 1.0);
 }
+
+// ---- What only the module's state shows (native only) ----------------------------------------
+
+#ifndef _WIN32
+
+TEST_F(Pacing, StepDtBetweenCalls) {
+    rig_init();
+    host_tick(100.0);
+    EXPECT_EQ(g_start.step_dt, 0.0);
+    host_tick(100.02);
+    EXPECT_EQ(g_start.step_dt, 100.02 - 100.0);
+    EXPECT_EQ(g_start.step_due, 0);
+    host_tick(NAN);
+    EXPECT_EQ(g_start.time_delta, 0.0);
+    EXPECT_EQ(g_start.step_dt, 100.02 - 100.0);
+    host_tick(100.03);
+    EXPECT_EQ(g_start.time_delta, 0.0);
+    host_tick(99.0);
+    EXPECT_EQ(g_start.time_delta, 0.0);
+    EXPECT_EQ(g_start.step_dt, 100.02 - 100.0);
+}
+
+struct LatchCase {
+    double arm_check;
+    double switches[4];
+    int switch_count;
+    int latched_after;
+};
+
+TEST_F(Pacing, SwitchCountAndTheLatch) {
+    // The engine count of the previous step is 2.
+    const LatchCase cases[] = {
+        {1.0, {1.0, 0.0, 0, 0}, 2, 1}, // 2 - 1 differs from 2
+        {1.0, {1.0, 1.0, 0, 0}, 3, 0}, // 3 - 1 equals 2
+        {0.0, {1.0, 1.0, 0, 0}, 2, 0},
+        {0.0, {0.5, 0.5, 0.5, 0.5}, 2, 0}, // the sum is truncated, not each switch
+        {1.5, {0.5, 0.0, 0, 0}, 2, 1},     // 2 - 1
+        {0.5, {1.0, 1.0, 0, 0}, 2, 0},     // 2 less 0.5 truncated, not 2 - 0.5 truncated
+        {1.0, {0, 0, 1.0, 1.0}, 3, 0},     // engines 3 and 4 count too
+    };
+    for (const LatchCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "arm_check " << c.arm_check);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        host_set(tok_count, 2.0);
+        rig_init();
+        host_tick(1.0);
+        g_start.auto_start_latched = 1;
+        host_set(tok_arm_check, c.arm_check);
+        for (int n = 1; n <= 4; ++n) {
+            host_set(tok_switch[n], c.switches[n - 1]);
+        }
+        host_tick(2.0);
+        EXPECT_EQ(g_start.switch_count, c.switch_count);
+        EXPECT_EQ(g_start.auto_start_latched, c.latched_after);
+    }
+}
+
+TEST_F(Pacing, LatchUsesTheCountOfThePreviousStep) {
+    host_set(tok_count, 2.0);
+    rig_init();
+    host_tick(1.0);
+    g_start.auto_start_latched = 1;
+    host_set(tok_switch[1], 1.0);
+    host_set(tok_count, 1.0); // refreshed only after the latch test
+    host_tick(2.0);
+    EXPECT_EQ(g_start.auto_start_latched, 1);
+    host_tick(3.0);
+    EXPECT_EQ(g_start.auto_start_latched, 0);
+}
+
+#endif // _WIN32
 
 } // namespace
