@@ -28,12 +28,14 @@ fail() {
     exit 1
 }
 
+# Root is asked for only when something is to be installed or registered.
 SUDO=""
-if [[ $(id -u) -ne 0 ]]; then
+need_root() {
+    [[ $(id -u) -eq 0 || -n $SUDO ]] && return 0
     command -v sudo >/dev/null && sudo -n true 2>/dev/null ||
-        fail "needs root (or sudo without a password) to install packages and set up i386 emulation; run it as root"
+        fail "needs root (or sudo without a password) to $1; run it as root"
     SUDO="sudo"
-fi
+}
 
 apt_updated=0
 install_packages() { # only those not installed yet
@@ -43,6 +45,7 @@ install_packages() { # only those not installed yet
         [[ "$status" == "install ok installed" ]] || missing+=("$p")
     done
     ((${#missing[@]})) || return 0
+    need_root "install ${missing[*]}"
     echo "setup: installing ${missing[*]}"
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         $SUDO dpkg --add-architecture i386
@@ -75,11 +78,10 @@ runs_i386() { "$probe_dir/probe" 2>/dev/null; }
 binfmt_entry="$ES_BINFMT_DIR/$ES_BINFMT_NAME"
 
 if [[ $mode == no-emulate && -e $binfmt_entry ]]; then
+    need_root "remove $binfmt_entry"
     echo -1 | $SUDO tee "$binfmt_entry" >/dev/null
     if runs_i386; then
         echo "setup: i386 programs run natively again"
-    else
-        echo "setup: this machine's kernel runs no i386 programs: setting up emulation again"
     fi
 fi
 
@@ -87,6 +89,7 @@ if [[ $mode == emulate ]] || ! runs_i386; then
     # The emulated route: qemu-user for i386, and for wine its preloader and the 64-bit
     # wineserver (a native server; an emulated one makes every program start ten times slower).
     install_packages qemu-user-static wine32-preloader:i386 wine64
+    [[ -e $binfmt_entry ]] || need_root "set up i386 emulation (this machine's kernel runs no i386 programs)"
     if [[ ! -e "$ES_BINFMT_DIR/register" ]]; then
         $SUDO mount -t binfmt_misc binfmt_misc "$ES_BINFMT_DIR" 2>/dev/null ||
             fail "this machine runs no i386 programs, and binfmt_misc cannot be mounted at $ES_BINFMT_DIR to emulate them (a container without that right?). Run on a machine whose kernel runs i386 programs, or allow mounting binfmt_misc."
@@ -97,7 +100,11 @@ if [[ $mode == emulate ]] || ! runs_i386; then
         printf '%s' ":$ES_BINFMT_NAME:M::\\x7fELF\\x01\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x02\\x00\\x03\\x00:\\xff\\xff\\xff\\xff\\xff\\xfe\\xfe\\x00\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfe\\xff\\xff\\xff:/usr/bin/qemu-i386-static:F" |
             $SUDO tee "$ES_BINFMT_DIR/register" >/dev/null 2>&1 ||
             fail "could not register qemu-i386-static with binfmt_misc; i386 programs cannot run here"
-        echo "setup: i386 programs now run under qemu-i386 (emulated; 'scripts/setup.sh --no-emulate' undoes a forced one)"
+        if [[ $mode == emulate ]]; then
+            echo "setup: i386 programs now run under qemu-i386, as asked ('scripts/setup.sh --no-emulate' undoes it)"
+        else
+            echo "setup: this machine's kernel runs no i386 programs: they now run under qemu-i386"
+        fi
     fi
     runs_i386 || fail "i386 programs still do not run under qemu-i386; see $binfmt_entry"
     source scripts/env.sh
