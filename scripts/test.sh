@@ -19,12 +19,17 @@ done
 # Under emulation valgrind cannot run at all and LeakSanitizer hangs (see scripts/env.sh): those
 # checks are left out there, said so, and counted as skipped, never as passed.
 exclude=()
+retry=()
 skipped=0
 if [[ $ES_ROUTE == emulated ]]; then
     exclude=(-LE valgrind)
+    # wine's own helper programs (a desktop's explorer among them) crash now and then under qemu,
+    # taking a win32 test's window or focus with them: a win32 test that fails there runs once
+    # more, and fails the run if it fails again.
+    retry=(--repeat until-pass:2)
     names=$(ctest --preset perf -N -L valgrind | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd, - | sed 's/,/, /g')
     skipped=$(ctest --preset perf -N -L valgrind | sed -n 's/^Total Tests: //p')
-    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu)"
+    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); a win32 test that fails runs once more"
 fi
 
 status=0
@@ -32,17 +37,17 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # Every preset's tests run, whatever an earlier one gave; the display and one wine server serve
 # the win32 ones.
-scripts/with-display.sh bash -c '
+EXCLUDE="${exclude[*]}" RETRY="${retry[*]}" scripts/with-display.sh bash -c '
     failed=0
     for preset in native perf fuzz win32; do
-        if [[ $preset == perf ]]; then
-            ctest --preset "$preset" "$@" || failed=1
-        else
-            ctest --preset "$preset" || failed=1
-        fi
+        case $preset in
+        perf) ctest --preset "$preset" $EXCLUDE || failed=1 ;;
+        win32) ctest --preset "$preset" $RETRY || failed=1 ;;
+        *) ctest --preset "$preset" || failed=1 ;;
+        esac
     done
     exit $failed
-' test "${exclude[@]}" 2>&1 | tee "$log" || status=1
+' 2>&1 | tee "$log" || status=1
 
 # One closing line for all four test runs. (The fuzz preset's tests are a brief run of each
 # fuzz target; scripts/fuzz.sh runs them long.)

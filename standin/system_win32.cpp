@@ -177,9 +177,11 @@ bool bench_keyboard_open(KeyboardProbe* probe) {
         }
     }
     // Keystrokes typed with SendInput go to the focus window of the foreground thread: make it
-    // ours, and wait until Windows says so.
+    // ours, and wait until Windows says so (up to 5 s: under CPU emulation a new desktop's own
+    // helper program takes its time to start).
     ShowWindow(g_key_window, SW_SHOW);
-    for (int i = 0; i < 100 && !has_keyboard(); ++i) {
+    const DWORD since = GetTickCount();
+    while (!has_keyboard() && GetTickCount() - since < 5000) {
         SetForegroundWindow(g_key_window);
         SetFocus(g_key_window);
         bench_pump();
