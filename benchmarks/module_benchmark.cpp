@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "standin/engine_world.h"
-#include "standin/fixture.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "module/start_state.h"
+#include "standin/engine_world.h"
+#include "standin/fixture.h"
 
 // ---- Heap allocations ----------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // of engine selection and confirmation, with its replay and the disarming second start key.
 #include "commands/commands.h"
 #include "module/catalogue.h"
-#include "module/host_services.h"
 #include "module/exports.h"
+#include "module/host_services.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 

@@ -1,8 +1,8 @@
 // keyboard_hook: follows the Ctrl keys and turns Ctrl+E into the automatic start command.
 #include "commands/commands.h"
 #include "module/mxcsr_guard.h"
-#include "platform/platform.h"
 #include "module/start_state.h"
+#include "platform/platform.h"
 
 namespace {
 

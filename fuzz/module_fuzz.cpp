@@ -11,12 +11,12 @@
 #include <cstring>
 #include <limits>
 
-#include "standin/fixture.h"
-#include "standin/engine_world.h"
-#include "standin/watch.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "platform/standin.h"
+#include "standin/engine_world.h"
+#include "standin/fixture.h"
+#include "standin/watch.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "module/exports.h"
 #include "module/host_services.h"
 #include "module/mxcsr_guard.h"
-#include "sequencer/sequencer.h"
 #include "module/start_state.h"
+#include "sequencer/sequencer.h"
 
 extern "C" {
 ImportTableRecord ImportTable = {

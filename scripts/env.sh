@@ -13,7 +13,10 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 # The binfmt_misc entry that setup.sh registers; any enabled entry for i386 ELF files counts.
 ES_BINFMT_DIR=/proc/sys/fs/binfmt_misc
 ES_BINFMT_NAME=engine-start-i386
+# i386 ELF files, executables and shared objects alike (type 2 or 3): the first 20 bytes, and
+# the bits of them that count.
 ES_I386_MAGIC=7f454c4601010100000000000000000002000300
+ES_I386_MASK=fffffffffffefe00fffffffffffffffffeffffff
 
 es_i386_emulated() {
     local entry
@@ -31,7 +34,10 @@ if es_i386_emulated; then
     # leak checking is off. qemu also places the guest's mappings just below its stack, where
     # AddressSanitizer's shadow begins not far beneath: a small quarantine keeps a fuzzing
     # process's heap within the room that leaves. Every other check stays on.
-    export ASAN_OPTIONS="detect_leaks=0:quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    # (Sourced by scripts that call one another: the options go in once.)
+    es_asan=detect_leaks=0:quarantine_size_mb=16
+    [[ ${ASAN_OPTIONS:-} == "$es_asan"* ]] ||
+        export ASAN_OPTIONS="$es_asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 else
     ES_ROUTE=native
 fi

@@ -95,9 +95,11 @@ if [[ $mode == emulate ]] || ! runs_i386; then
             fail "this machine runs no i386 programs, and binfmt_misc cannot be mounted at $ES_BINFMT_DIR to emulate them (a container without that right?). Run on a machine whose kernel runs i386 programs, or allow mounting binfmt_misc."
     fi
     if [[ ! -e $binfmt_entry ]]; then
-        # i386 ELF files, executables and shared objects alike (type 2 or 3); F opens the
-        # interpreter now, so that it serves inside other mount namespaces and chroots too.
-        printf '%s' ":$ES_BINFMT_NAME:M::\\x7fELF\\x01\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x02\\x00\\x03\\x00:\\xff\\xff\\xff\\xff\\xff\\xfe\\xfe\\x00\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfe\\xff\\xff\\xff:/usr/bin/qemu-i386-static:F" |
+        # The magic and mask of scripts/env.sh, each byte written \xNN as the kernel reads them;
+        # F opens the interpreter now, so that it serves inside other mount namespaces and
+        # chroots too.
+        escaped() { sed 's/../\\x&/g' <<<"$1"; }
+        printf '%s' ":$ES_BINFMT_NAME:M::$(escaped $ES_I386_MAGIC):$(escaped $ES_I386_MASK):/usr/bin/qemu-i386-static:F" |
             $SUDO tee "$ES_BINFMT_DIR/register" >/dev/null 2>&1 ||
             fail "could not register qemu-i386-static with binfmt_misc; i386 programs cannot run here"
         if [[ $mode == emulate ]]; then

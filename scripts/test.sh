@@ -27,8 +27,9 @@ if [[ $ES_ROUTE == emulated ]]; then
     # taking a win32 test's window or focus with them: a win32 test that fails there runs once
     # more, and fails the run if it fails again.
     retry=(--repeat until-pass:2)
-    names=$(ctest --preset perf -N -L valgrind | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd, - | sed 's/,/, /g')
-    skipped=$(ctest --preset perf -N -L valgrind | sed -n 's/^Total Tests: //p')
+    listed=$(ctest --preset perf -N -L valgrind)
+    names=$(sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listed" | paste -sd, - | sed 's/,/, /g')
+    skipped=$(sed -n 's/^Total Tests: //p' <<<"$listed")
     echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); a win32 test that fails runs once more"
 fi
 

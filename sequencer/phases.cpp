@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "fsuipc/link.h"
-#include "sequencer/write_sets.h"
 #include "module/catalogue.h"
 #include "module/host_services.h"
-#include "sequencer/sequencer.h"
 #include "module/start_state.h"
+#include "sequencer/sequencer.h"
+#include "sequencer/write_sets.h"
 
 namespace {
 

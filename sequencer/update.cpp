@@ -7,8 +7,8 @@
 #include "module/catalogue.h"
 #include "module/host_services.h"
 #include "module/mxcsr_guard.h"
-#include "sequencer/sequencer.h"
 #include "module/start_state.h"
+#include "sequencer/sequencer.h"
 
 namespace {
 

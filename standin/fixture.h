@@ -2,9 +2,9 @@
 // the benchmarks start from. In the win32 build the module is the real .gau.
 #pragma once
 
-#include "standin/system.h"
 #include "standin/host.h"
 #include "standin/peer.h"
+#include "standin/system.h"
 
 struct Rig {
     LoadedModule module;

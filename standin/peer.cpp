@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "standin/system.h"
 #include "fsuipc/link.h"
 #include "fsuipc/wire.h"
+#include "standin/system.h"
 
 Peer g_peer;
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "standin/host.h"
-#include "standin/peer.h"
 #include "fsuipc/link.h"
 #include "fsuipc/wire.h"
 #include "module/catalogue.h"
 #include "module/start_state.h"
+#include "standin/host.h"
+#include "standin/peer.h"
 
 Watch g_watch;
 

@@ -12,11 +12,11 @@
 #include <limits>
 #include <vector>
 
-#include "standin/fixture.h"
-#include "standin/engine_world.h"
-#include "standin/watch.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
+#include "standin/engine_world.h"
+#include "standin/fixture.h"
+#include "standin/watch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the hook hands on to the next hook, on the native stand-in's hook chain: the arguments
 // unchanged, with a null hook handle's chain, and calls with a negative hook code straight on.
-#include "platform/standin.h"
 #include "module/start_state.h"
+#include "platform/standin.h"
 #include "tests/commands_rig.h"
 
 namespace {

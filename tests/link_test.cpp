@@ -9,11 +9,11 @@
 #include <functional>
 #include <vector>
 
-#include "standin/system.h"
+#include "fsuipc/link.h"
 #include "fsuipc/wire.h"
 #include "standin/host.h"
 #include "standin/peer.h"
-#include "fsuipc/link.h"
+#include "standin/system.h"
 
 namespace {
 
