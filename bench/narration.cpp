@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "bench/text.h"
-#include "module/catalogue.h"
+#include "standin/numbers.h"
 #include "standin/host.h"
+#include "standin/numbers.h"
 #include "standin/peer.h"
 
 namespace {
@@ -152,7 +153,7 @@ void Narrator::exchange(double t, const ReadExchange& x, bool* phase2_read, bool
         close_runs(n);
         say(t, n,
             format("phase 1 ends at speed %.1f: 1 written to 0x%04X", engine[n].written,
-                   handover_offset.at[n]));
+                   off_handover[n]));
         return; // phase 2 shows at the next step
 
     case ExchangeKind::cranking_writes:
@@ -177,10 +178,10 @@ void Narrator::observe(double t) {
     bool phase23[5] = {};
     for (int i = 0; i < g_host.log_count; ++i) {
         const HostCall& c = g_host.log[i];
-        if (c.kind == HostCallKind::refresh_var && c.a == token::engine_count) {
+        if (c.kind == HostCallKind::refresh_var && c.a == tok_count) {
             step = true;
         } else if (c.kind == HostCallKind::raise_key_event) {
-            if (int n = engine_of(phase23_step_event, c.a)) {
+            if (int n = engine_of(ev_phase23, c.a)) {
                 phase23[n] = true;
             }
         }
@@ -229,7 +230,7 @@ void Narrator::observe(double t) {
     }
 
     // EnergR.
-    if (const NamedVar* v = host_named(energr_name)) {
+    if (const NamedVar* v = host_named(var_energr)) {
         if (v->sets != energr_sets) {
             energr_sets = v->sets;
             r.energr_sets = v->sets;
@@ -247,7 +248,7 @@ void Narrator::observe(double t) {
             continue;
         }
         const EventRole role = event_role(c.a);
-        if (c.a == key::arming) {
+        if (c.a == ev_arming) {
             // Every engine not running goes back to phase 1: the next step shows it.
             armed_seen = true;
             idle_noted = false;
@@ -311,8 +312,8 @@ void Narrator::advance_engines(double t, double dt) {
         }
         if (c.stopped) {
             say(t, n,
-                format("stops: running variable 0x%02X 0.0, 0x%04X reads 0",
-                       token::engine_running.at[n], firing_offset.at[n]));
+                format("stops: running variable 0x%02X 0.0, 0x%04X reads 0", tok_running[n],
+                       off_firing[n]));
         }
         if (c.fired) {
             if (e.fired_at < 0) {
@@ -320,7 +321,7 @@ void Narrator::advance_engines(double t, double dt) {
             }
             say(t, n,
                 format("fires at written speed %.1f: 0x%04X reads 1", engine[n].written,
-                       firing_offset.at[n]));
+                       off_firing[n]));
         }
         if (c.ran) {
             if (e.running_at < 0) {
@@ -329,7 +330,7 @@ void Narrator::advance_engines(double t, double dt) {
             }
             say(t, n,
                 format("runs at speed %.1f: running variable 0x%02X 1.0", engine[n].speed,
-                       token::engine_running.at[n]));
+                       tok_running[n]));
         }
     }
     publish_running();
@@ -337,7 +338,7 @@ void Narrator::advance_engines(double t, double dt) {
 
 void Narrator::publish_running() {
     for (int n = 1; n <= 4; ++n) {
-        host_set(token::engine_running.at[n], n <= o.engines && engine[n].running ? 1.0 : 0.0);
+        host_set(tok_running[n], n <= o.engines && engine[n].running ? 1.0 : 0.0);
     }
 }
 

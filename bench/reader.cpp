@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fsuipc/link.h"
+#include "fsuipc/wire.h"
 
 int stage_phase(Stage s) {
     switch (s) {
@@ -42,36 +42,35 @@ const char* stage_name(Stage s) {
 }
 
 EventRole event_role(uint32_t event) {
-    if (event == key::arm_check_low) {
+    if (event == ev_arm_check_low) {
         return {"arm-check event", "arming, as variable 0x16C is below 1.0", 0};
     }
-    if (event == key::arming) {
+    if (event == ev_arming) {
         return {"arming event", "arming: every engine not running is queued", 0};
     }
-    if (event == key::replay_tail) {
+    if (event == ev_replay_tail) {
         return {"replay", "tail of a key-sequence replay", 0};
     }
-    if (event == key::open_sequence || event == key::confirm) {
+    if (event == ev_open || event == ev_confirm) {
         return {"replay", "key-sequence replay", 0};
     }
-    if (event >= key::select_engine_1 && event < key::select_engine_1 + max_engine) {
-        return {"replay", "key-sequence replay: engine select",
-                static_cast<int>(event - key::select_engine_1) + 1};
+    if (int n = engine_of(ev_select, event)) {
+        return {"replay", "key-sequence replay: engine select", n};
     }
-    if (int n = engine_of(hold_step_event, event)) {
-        return {"hold_step_event", "a hold-stage step", n};
+    if (int n = engine_of(ev_hold, event)) {
+        return {"ev_hold", "a hold-stage step", n};
     }
-    if (int n = engine_of(phase1_end_event, event)) {
-        return {"phase1_end_event", "phase 1 ends", n};
+    if (int n = engine_of(ev_phase1_end, event)) {
+        return {"ev_phase1_end", "phase 1 ends", n};
     }
-    if (int n = engine_of(phase23_step_event, event)) {
-        return {"phase23_step_event", "a phase-2 or phase-3 step", n};
+    if (int n = engine_of(ev_phase23, event)) {
+        return {"ev_phase23", "a phase-2 or phase-3 step", n};
     }
-    if (int n = engine_of(firing_check_event, event)) {
-        return {"firing_check_event", "a firing step, firing check below 1.0", n};
+    if (int n = engine_of(ev_firing_check, event)) {
+        return {"ev_firing_check", "a firing step, firing check below 1.0", n};
     }
-    if (int n = engine_of(phase3_entry_event, event)) {
-        return {"phase3_entry_event", "phase 3 entered with the start latched", n};
+    if (int n = engine_of(ev_phase3_entry, event)) {
+        return {"ev_phase3_entry", "phase 3 entered with the start latched", n};
     }
     return {"unknown", "not a key event the module should raise", 0};
 }
@@ -80,14 +79,14 @@ namespace {
 
 char record_letter(const PeerRecordLog& r, int* engine) {
     struct Family {
-        const EngineOffsets* offsets;
+        const uint32_t (*offsets)[5];
         char read, write;
         uint32_t size;
     };
     static const Family families[] = {
-        {&firing_offset, 'F', '?', 2},     {&speed_offset, 'S', 's', 8},
-        {&spin_out_offset, '?', 'o', 8},   {&spin_per_k_offset, '?', 'k', 8},
-        {&spin_out_b_offset, '?', 'b', 8}, {&handover_offset, '?', 'h', 4},
+        {&off_firing, 'F', '?', 2},     {&off_speed, 'S', 's', 8},
+        {&off_spin_out, '?', 'o', 8},   {&off_spin_per_k, '?', 'k', 8},
+        {&off_spin_out_b, '?', 'b', 8}, {&off_handover, '?', 'h', 4},
     };
     struct Single {
         uint32_t offset;
@@ -95,10 +94,10 @@ char record_letter(const PeerRecordLog& r, int* engine) {
         uint32_t size;
     };
     static const Single singles[] = {
-        {k_factor_offset, 'K', 8},
-        {scaler_offset, 'C', 2},
-        {connect_check_offset, 'A', 2},
-        {peer_version_offset, 'V', 4},
+        {off_k_factor, 'K', 8},
+        {off_scaler, 'C', 2},
+        {off_connect_check, 'A', 2},
+        {off_addon_version, 'V', 4},
     };
     const bool read = r.type == record_read;
     for (const Family& f : families) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "module/catalogue.h"
+#include "standin/numbers.h"
 #include "standin/peer.h"
 
 // What an engine is going through, as the module shows it.
@@ -23,9 +23,9 @@ int stage_phase(Stage s);
 const char* stage_name(Stage s);
 
 // The engine whose entry of a per-engine table (events or offsets) holds the value, or 0.
-template <typename Table> int engine_of(const Table& table, uint32_t value) {
-    for (int n = 1; n <= max_engine; ++n) {
-        if (table.at[n] == value) {
+inline int engine_of(const uint32_t (&table)[5], uint32_t value) {
+    for (int n = 1; n <= world_engines; ++n) {
+        if (table[n] == value) {
             return n;
         }
     }

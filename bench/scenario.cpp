@@ -10,8 +10,7 @@
 #include "bench/hook_keys.h"
 #include "bench/narration.h"
 #include "bench/text.h"
-#include "fsuipc/link.h"
-#include "module/catalogue.h"
+#include "standin/numbers.h"
 #include "standin/fixture.h"
 
 namespace {
@@ -28,8 +27,8 @@ void on_peer_exchange(void*) {
     // What the engines show at their offsets, just before FSUIPC serves the block.
     for (int n = 1; n <= g_bench->o.engines; ++n) {
         const EngineModel& e = g_bench->engine[n];
-        peer_put16(firing_offset.at[n], static_cast<uint16_t>(engine_firing_word(e)));
-        peer_put_double(speed_offset.at[n], e.speed);
+        peer_put16(off_firing[n], static_cast<uint16_t>(engine_firing_word(e)));
+        peer_put_double(off_speed[n], e.speed);
     }
 }
 
@@ -37,7 +36,7 @@ void on_peer_write(void*, uint32_t offset, uint32_t size, const uint8_t* data) {
     if (size != 8) {
         return;
     }
-    if (int n = engine_of(speed_offset, offset); n != 0 && n <= g_bench->o.engines) {
+    if (int n = engine_of(off_speed, offset); n != 0 && n <= g_bench->o.engines) {
         double v;
         std::memcpy(&v, data, 8);
         engine_write_speed(&g_bench->engine[n], v);
@@ -103,19 +102,19 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
     for (int n = 1; n <= o.engines; ++n) {
         b.engine[n] = engine_make(o.engine[n]);
     }
-    host_set(token::engine_count, o.engines);
-    host_set(token::arm_check, o.arm_check);
+    host_set(tok_count, o.engines);
+    host_set(tok_arm_check, o.arm_check);
     b.publish_running();
     g_host.delivery = Delivery::deferred; // raised events reach the handler next frame
 
     if (o.fsuipc != FsuipcMode::absent) {
         peer_start();
-        peer_put_double(k_factor_offset, k_value);
-        peer_put16(scaler_offset, scaler_value);
+        peer_put_double(off_k_factor, k_value);
+        peer_put16(off_scaler, scaler_value);
         if (o.fsuipc == FsuipcMode::refusing) {
             g_peer.refuse = true;
         } else if (o.fsuipc == FsuipcMode::too_old) {
-            g_peer.version = link_min_peer_version - 1;
+            g_peer.version = addon_version - 1;
         }
         g_peer.on_exchange = &on_peer_exchange;
         g_peer.on_write = &on_peer_write;
@@ -185,11 +184,11 @@ void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
                 }
             } else {
                 b.act(t, "the simulator sends key event 0x102B0 (automatic start)");
-                host_key_event(key::auto_start);
+                host_key_event(ev_auto_start);
             }
             if (o.second_start_key_at >= 0) {
                 b.say(t, 0, "the simulator sends key event 0x10063 (first start key)");
-                host_key_event(key::start_key);
+                host_key_event(ev_start_key);
             }
             b.observe(t);
             if (!r.ok) {
@@ -203,7 +202,7 @@ void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
             t >= o.second_start_key_at) {
             second_key_sent = true;
             b.act(t, "the simulator sends key event 0x10063 (second start key)");
-            host_key_event(key::start_key);
+            host_key_event(ev_start_key);
             b.observe(t);
         }
 

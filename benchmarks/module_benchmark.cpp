@@ -16,8 +16,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "fsuipc/link.h"
-#include "module/catalogue.h"
+#include "standin/numbers.h"
 #include "module/start_state.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
@@ -183,13 +182,13 @@ int main() {
     }
     peer_start();
     g_peer.front = &timed_peer;
-    peer_put_double(k_factor_offset, 1.0);
-    peer_put16(scaler_offset, 16384);
+    peer_put_double(off_k_factor, 1.0);
+    peer_put16(off_scaler, 16384);
     time_slot<panel_slot::refresh_var>(static_cast<uint32_t (*)(SimVar*)>(nullptr));
     time_slot<panel_slot::find_named_var>(static_cast<int32_t (*)(const char*)>(nullptr));
     time_slot<panel_slot::set_named_var>(static_cast<uint32_t (*)(int32_t, double)>(nullptr));
     time_slot<panel_slot::raise_key_event>(static_cast<uint32_t (*)(uint32_t, uint32_t)>(nullptr));
-    host_set(token::engine_count, 4.0);
+    host_set(tok_count, 4.0);
     engine_world_reset(calls_to_run);
 
     rig_init();
@@ -208,10 +207,10 @@ int main() {
     for (; call < 2 * max_calls && !done; ++call) {
         engine_world_tick(call);
         if (call == arm_call) {
-            host_key_event(key::auto_start);
+            host_key_event(ev_auto_start);
         }
         time += call % 2 == 0 ? 0.01 : 0.02;
-        host_set(token::sim_time, time);
+        host_set(tok_sim_time, time);
         const Kind kind = predict(time);
         const uint32_t exchanges = g_peer.exchanges;
         const long long services = g_host.calls_total;
@@ -245,7 +244,7 @@ int main() {
         return 1;
     }
     for (int n = 1; n <= 4; ++n) {
-        if (host_get(token::engine_running.at[n]) != 1.0) {
+        if (host_get(tok_running[n]) != 1.0) {
             std::fprintf(stderr, "engine %d did not start\n", n);
             return 1;
         }

@@ -11,8 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "fsuipc/link.h"
-#include "module/catalogue.h"
+#include "standin/numbers.h"
 #include "platform/standin.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
@@ -86,33 +85,28 @@ double value(Input& in) {
 }
 
 uint32_t token_of(uint8_t b) {
-    static const uint32_t tokens[] = {token::engine_count,         token::arm_check,
-                                      token::engine_running.at[1], token::engine_running.at[2],
-                                      token::engine_running.at[3], token::engine_running.at[4],
-                                      token::switch_value.at[1],   token::switch_value.at[2],
-                                      token::switch_value.at[3],   token::switch_value.at[4],
-                                      token::firing_check.at[1],   token::firing_check.at[2],
-                                      token::firing_check.at[3],   token::firing_check.at[4]};
+    static const uint32_t tokens[] = {tok_count,           tok_arm_check,       tok_running[1],
+                                      tok_running[2],      tok_running[3],      tok_running[4],
+                                      tok_switch[1],       tok_switch[2],       tok_switch[3],
+                                      tok_switch[4],       tok_firing_check[1], tok_firing_check[2],
+                                      tok_firing_check[3], tok_firing_check[4]};
     return tokens[b % (sizeof tokens / sizeof tokens[0])];
 }
 
 uint32_t event_of(Input& in) {
-    static const uint32_t events[] = {key::open_sequence,       key::select_engine_1,
-                                      key::select_engine_1 + 1, key::select_engine_1 + 2,
-                                      key::select_engine_1 + 3, key::confirm,
-                                      key::start_key,           key::auto_start,
-                                      key::select_engine_1 + 4, key::arming,
-                                      key::replay_tail,         key::not_an_event};
+    static const uint32_t events[] = {
+        ev_open,      ev_select[1], ev_select[2],   ev_select[3],
+        ev_select[4], ev_confirm,   ev_start_key,   ev_auto_start,
+        0x10006,      ev_arming,    ev_replay_tail, 0x10000 /* entry 0 of the engine tables */};
     const uint8_t b = in.byte();
     return b < 240 ? events[b % (sizeof events / sizeof events[0])] : in.word();
 }
 
 uint32_t offset_of(uint8_t b) {
     static const uint32_t offsets[] = {
-        connect_check_offset, k_factor_offset,     scaler_offset,       peer_version_offset,
-        sim_code_offset,      firing_offset.at[1], firing_offset.at[2], firing_offset.at[3],
-        firing_offset.at[4],  speed_offset.at[1],  speed_offset.at[2],  speed_offset.at[3],
-        speed_offset.at[4]};
+        off_connect_check, off_k_factor,  off_scaler,    off_addon_version, off_sim_code,
+        off_firing[1],     off_firing[2], off_firing[3], off_firing[4],     off_speed[1],
+        off_speed[2],      off_speed[3],  off_speed[4]};
     return offsets[b % (sizeof offsets / sizeof offsets[0])];
 }
 
@@ -195,13 +189,13 @@ void run(Input& in) {
         }
         case 10: { // the add-on's identity
             const uint8_t b = in.byte();
-            g_peer.version = (b & 1) ? in.word() : link_min_peer_version;
-            g_peer.sim_word = (b & 2) ? in.word() : link_peer_mark << 16;
+            g_peer.version = (b & 1) ? in.word() : addon_version;
+            g_peer.sim_word = (b & 2) ? in.word() : addon_mark << 16;
             break;
         }
         case 11: { // a value in the add-on's memory
             const uint32_t offset = offset_of(in.byte());
-            if (offset == k_factor_offset || (offset >= 0x38F0 && offset <= 0x3B30)) {
+            if (offset == off_k_factor || (offset >= 0x38F0 && offset <= 0x3B30)) {
                 peer_put_double(offset, value(in));
             } else {
                 peer_put32(offset, in.word());
@@ -222,8 +216,8 @@ void run(Input& in) {
             host_deliver_deferred();
             break;
         case 15: // a whole start, quickly: armed, then steps
-            host_set(token::engine_count, 4.0);
-            host_key_event(key::auto_start);
+            host_set(tok_count, 4.0);
+            host_key_event(ev_auto_start);
             periodic_calls(in.byte() * 4);
             break;
         }
@@ -239,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     watch_reset();
     watch_peer_start();
-    host_set(token::engine_count, 4.0);
+    host_set(tok_count, 4.0);
     engine_world_reset(calls_to_run);
     g_calls = 0;
     g_calls_left = 3200;

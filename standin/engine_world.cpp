@@ -16,13 +16,13 @@ void engine_world_reset(int calls_to_run) {
 
 void engine_world_tick(int call) {
     EngineWorld& w = g_engine_world;
-    for (int n = 1; n <= max_engine; ++n) {
-        if (w.firing_since[n] == 0 && peer_get_double(speed_offset.at[n]) > firing_speed) {
+    for (int n = 1; n <= world_engines; ++n) {
+        if (w.firing_since[n] == 0 && peer_get_double(off_speed[n]) > firing_speed) {
             w.firing_since[n] = call;
-            peer_put16(firing_offset.at[n], 1);
+            peer_put16(off_firing[n], 1);
         }
         if (w.firing_since[n] != 0 && call - w.firing_since[n] > w.calls_to_run) {
-            host_set(token::engine_running.at[n], 1.0);
+            host_set(tok_running[n], 1.0);
         }
     }
 }

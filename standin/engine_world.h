@@ -4,11 +4,11 @@
 // variable in the host reads 1.0).
 #pragma once
 
-#include "module/catalogue.h"
+#include "standin/numbers.h"
 
 struct EngineWorld {
-    int calls_to_run;               // calls from firing until running
-    int firing_since[engine_slots]; // the call at which engine n fired; 0 while it has not
+    int calls_to_run;                    // calls from firing until running
+    int firing_since[world_engines + 1]; // the call at which engine n fired; 0 while it has not
 };
 
 extern EngineWorld g_engine_world;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "standin/numbers.h"
+
 Host g_host;
 
 namespace {
@@ -232,7 +234,7 @@ double host_get(uint32_t token) {
 }
 
 void host_tick(double sim_time) {
-    host_set(0x25C, sim_time);
+    host_set(tok_sim_time, sim_time);
     if (g_host.periodic != nullptr) {
         const HostCallMxcsr call;
         g_host.periodic(0, 0, 0, 0);

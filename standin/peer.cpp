@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fsuipc/link.h"
 #include "fsuipc/wire.h"
+#include "standin/numbers.h"
 #include "standin/system.h"
 
 Peer g_peer;
@@ -151,7 +151,7 @@ intptr_t peer_window(void* context, uint32_t message, uintptr_t wparam, intptr_t
 } // namespace
 
 intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    if (message != link_message) {
+    if (message != addon_message) {
         return 0;
     }
     ++g_peer.exchanges;
@@ -169,8 +169,8 @@ intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam
     if (g_peer.on_exchange != nullptr) {
         g_peer.on_exchange(g_peer.context);
     }
-    peer_put32(0x3304, g_peer.version);
-    peer_put32(0x3308, g_peer.sim_word);
+    peer_put32(off_addon_version, g_peer.version);
+    peer_put32(off_sim_code, g_peer.sim_word);
     serve(block, sent);
     if (g_peer.corruption != PeerCorruption::none && n >= g_peer.corrupt_from) {
         corrupt(block, sent);
@@ -183,15 +183,15 @@ intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam
 
 void peer_start() {
     peer_stop();
-    g_peer.version = link_min_peer_version;
-    g_peer.sim_word = link_peer_mark << 16;
-    peer_put16(0x0AEC, 1);
+    g_peer.version = addon_version;
+    g_peer.sim_word = addon_mark << 16;
+    peer_put16(off_connect_check, 1);
     peer_appear();
 }
 
 void peer_appear() {
     if (g_peer.window == nullptr) {
-        g_peer.window = bench_create_peer_window(link_window_class, &peer_window, &g_peer);
+        g_peer.window = bench_create_peer_window(addon_window_class, &peer_window, &g_peer);
     }
 }
 

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "fsuipc/link.h"
 #include "fsuipc/wire.h"
-#include "module/catalogue.h"
-#include "module/start_state.h"
+#include "standin/numbers.h"
 #include "standin/host.h"
 #include "standin/peer.h"
 
@@ -21,18 +19,10 @@ void broken(const char* what, uint32_t a, uint32_t b = 0) {
     }
 }
 
-bool in_family(const EngineOffsets& family, uint32_t offset) {
-    for (int n = 1; n <= max_engine; ++n) {
-        if (family.at[n] == offset) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool in_events(const EngineEvents& events, uint32_t event) {
-    for (int n = 1; n <= max_engine; ++n) {
-        if (events.at[n] == event) {
+// Whether one of engines 1 to 4 has `value` in a per-engine table.
+bool in_table(const uint32_t (&table)[5], uint32_t value) {
+    for (int n = 1; n <= world_engines; ++n) {
+        if (table[n] == value) {
             return true;
         }
     }
@@ -85,7 +75,7 @@ void inspect_block(const uint8_t* block, uint32_t sent) {
 }
 
 intptr_t inspecting_proc(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    if (message == link_message) {
+    if (message == addon_message) {
         inspect_block(reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(lparam)),
                       static_cast<uint32_t>(wparam));
     }
@@ -104,12 +94,11 @@ void on_raise(void*, uint32_t event) {
 bool watch_read_allowed(uint32_t offset, uint32_t size) {
     switch (size) {
     case 2:
-        return in_family(firing_offset, offset) || offset == connect_check_offset ||
-               offset == scaler_offset;
+        return in_table(off_firing, offset) || offset == off_connect_check || offset == off_scaler;
     case 4:
-        return offset == peer_version_offset || offset == sim_code_offset;
+        return offset == off_addon_version || offset == off_sim_code;
     case 8:
-        return in_family(speed_offset, offset) || offset == k_factor_offset;
+        return in_table(off_speed, offset) || offset == off_k_factor;
     default:
         return false;
     }
@@ -118,35 +107,33 @@ bool watch_read_allowed(uint32_t offset, uint32_t size) {
 bool watch_write_allowed(uint32_t offset, uint32_t size) {
     switch (size) {
     case 2:
-        return offset == client_version_offset;
+        return offset == off_client_version;
     case 4:
-        return in_family(handover_offset, offset);
+        return in_table(off_handover, offset);
     case 8:
-        return in_family(spin_per_k_offset, offset) || in_family(spin_out_offset, offset) ||
-               in_family(speed_offset, offset) || in_family(spin_out_b_offset, offset);
+        return in_table(off_spin_per_k, offset) || in_table(off_spin_out, offset) ||
+               in_table(off_speed, offset) || in_table(off_spin_out_b, offset);
     default:
         return false;
     }
 }
 
 bool watch_event_allowed(uint32_t event) {
-    if (event == key::replay_tail || event == key::arm_check_low || event == key::arming ||
-        event == key::open_sequence || event == key::confirm ||
-        (event >= key::select_engine_1 && event < key::select_engine_1 + max_engine)) {
+    if (event == ev_replay_tail || event == ev_arm_check_low || event == ev_arming ||
+        event == ev_open || event == ev_confirm || in_table(ev_select, event)) {
         return true;
     }
-    return in_events(hold_step_event, event) || in_events(phase1_end_event, event) ||
-           in_events(phase23_step_event, event) || in_events(firing_check_event, event) ||
-           in_events(phase3_entry_event, event);
+    return in_table(ev_hold, event) || in_table(ev_phase1_end, event) ||
+           in_table(ev_phase23, event) || in_table(ev_firing_check, event) ||
+           in_table(ev_phase3_entry, event);
 }
 
 bool watch_token_allowed(uint32_t token) {
-    if (token == token::sim_time || token == token::engine_count || token == token::arm_check) {
+    if (token == tok_sim_time || token == tok_count || token == tok_arm_check) {
         return true;
     }
-    for (int n = 1; n <= max_engine; ++n) {
-        if (token == token::engine_running.at[n] || token == token::switch_value.at[n] ||
-            token == token::firing_check.at[n]) {
+    for (int n = 1; n <= world_engines; ++n) {
+        if (token == tok_running[n] || token == tok_switch[n] || token == tok_firing_check[n]) {
             return true;
         }
     }
@@ -162,8 +149,8 @@ void watch_reset() {
 void watch_peer_start() {
     peer_start();
     g_peer.front = &inspecting_proc;
-    peer_put_double(k_factor_offset, 1.0);
-    peer_put16(scaler_offset, 16384);
+    peer_put_double(off_k_factor, 1.0);
+    peer_put16(off_scaler, 16384);
 }
 
 void watch_host_log() {
@@ -175,7 +162,7 @@ void watch_host_log() {
             broken("non-finite named-variable value", c.a);
         } else if ((c.kind == HostCallKind::find_named_var ||
                     c.kind == HostCallKind::register_named_var) &&
-                   std::strcmp(c.name, "EnergR") != 0) {
+                   std::strcmp(c.name, var_energr) != 0) {
             broken("named variable other than EnergR", 0);
         }
     }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "standin/fixture.h"
-#include "tests/host_numbers.h"
+#include "standin/numbers.h"
 
 // The five events the host receives when a selection of engine n is confirmed.
 inline std::vector<uint32_t> replay_of(int n) {
-    return {ev_open, ev_select(n), ev_confirm, ev_replay_tail, ev_replay_tail};
+    return {ev_open, ev_select[n], ev_confirm, ev_replay_tail, ev_replay_tail};
 }
 
 // Key events raised since the host's log was last cleared.

@@ -12,8 +12,7 @@
 #include <limits>
 #include <vector>
 
-#include "fsuipc/link.h"
-#include "module/catalogue.h"
+#include "standin/numbers.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
 #include "standin/watch.h"
@@ -75,7 +74,7 @@ void vanish_and_return(int tick) {
         peer_vanish();
     } else if (tick == 600) {
         watch_peer_start();
-        peer_put_double(speed_offset.at[3], 90.0);
+        peer_put_double(off_speed[3], 90.0);
     }
 }
 
@@ -104,51 +103,49 @@ double time_in_tiny_steps(int tick) {
 }
 
 template <int num, int den> void engine_count(int) {
-    host_set(token::engine_count, static_cast<double>(num) / den);
+    host_set(tok_count, static_cast<double>(num) / den);
 }
 
 void engine_count_nan(int) {
-    host_set(token::engine_count, nan_value);
+    host_set(tok_count, nan_value);
 }
 
 void engine_count_changing(int tick) {
     static const double counts[] = {4.0, 2.0, 3.0, nan_value, 1.0, 0.0, 4.0, 2.5, 5.0, 4.0};
-    host_set(token::engine_count, counts[(tick / 37) % 10]);
+    host_set(tok_count, counts[(tick / 37) % 10]);
 }
 
 template <int which> void running_value(int) {
     static const double values[] = {nan_value, -0.0, 0.5, inf_value};
     for (int n = 1; n <= 4; ++n) {
-        host_set(token::engine_running.at[n], values[which]);
+        host_set(tok_running[n], values[which]);
     }
 }
 
 void running_values_flickering(int tick) {
     for (int n = 1; n <= 4; ++n) {
-        host_set(token::engine_running.at[n], (tick + n) % 3 == 0 ? nan_value : 0.0);
+        host_set(tok_running[n], (tick + n) % 3 == 0 ? nan_value : 0.0);
     }
 }
 
 void every_host_value_nan(int) {
     for (uint32_t t = 0; t < host_token_limit; ++t) {
-        if (t != token::sim_time) {
+        if (t != tok_sim_time) {
             host_set(t, nan_value);
         }
     }
 }
 
 void peer_values_odd(int tick) {
-    peer_put_double(k_factor_offset, tick % 2 ? 0.0 : nan_value);
-    peer_put16(scaler_offset, 0);
-    peer_put_double(speed_offset.at[3], -inf_value);
+    peer_put_double(off_k_factor, tick % 2 ? 0.0 : nan_value);
+    peer_put16(off_scaler, 0);
+    peer_put_double(off_speed[3], -inf_value);
 }
 
 uint32_t random_event() {
-    static const uint32_t known[] = {key::open_sequence,       key::select_engine_1,
-                                     key::select_engine_1 + 1, key::select_engine_1 + 2,
-                                     key::select_engine_1 + 3, key::confirm,
-                                     key::start_key,           key::auto_start,
-                                     key::select_engine_1 + 4, key::select_engine_1 - 1};
+    static const uint32_t known[] = {ev_open,      ev_select[1], ev_select[2], ev_select[3],
+                                     ev_select[4], ev_confirm,   ev_start_key, ev_auto_start,
+                                     0x10006,      0x10001};
     const uint32_t r = next_random();
     return r % 4 == 0 ? next_random() : known[(r >> 8) % (sizeof known / sizeof known[0])];
 }
@@ -205,8 +202,8 @@ void deinit_then_init() {
 }
 
 void engine_running_before_start() {
-    host_set(token::engine_running.at[3], 1.0);
-    host_set(token::engine_running.at[1], 1.0);
+    host_set(tok_running[3], 1.0);
+    host_set(tok_running[1], 1.0);
 }
 
 const FaultMode fault_modes[] = {
@@ -220,10 +217,9 @@ const FaultMode fault_modes[] = {
     {"peer_vanishes_at_open", nothing, vanish_at<0>, steady_time},
     {"peer_vanishes_mid_start", nothing, vanish_at<250>, steady_time},
     {"peer_vanishes_and_returns", nothing, vanish_and_return, steady_time},
-    {"peer_too_old", [] { g_peer.version = link_min_peer_version - 1; }, no_tick, steady_time},
+    {"peer_too_old", [] { g_peer.version = addon_version - 1; }, no_tick, steady_time},
     {"peer_of_another_sim", [] { g_peer.sim_word = 0x12340004; }, no_tick, steady_time},
-    {"peer_of_sim_code_7", [] { g_peer.sim_word = (link_peer_mark << 16) | 7; }, no_tick,
-     steady_time},
+    {"peer_of_sim_code_7", [] { g_peer.sim_word = (addon_mark << 16) | 7; }, no_tick, steady_time},
     {"peer_calls_deinit_inside_0x482", reenter_mid_start<deinit>, no_tick, steady_time},
     {"peer_calls_deinit_then_init_inside_0x482", reenter_mid_start<deinit_then_init>, no_tick,
      steady_time},
@@ -306,7 +302,7 @@ class Faults : public ::testing::TestWithParam<FaultMode> {
         watch_reset();
         g_random = 0x2545F491u;
         engine_world_reset(calls_to_run);
-        host_set(token::engine_count, 4.0);
+        host_set(tok_count, 4.0);
         watch_peer_start();
     }
     void TearDown() override {
@@ -336,7 +332,7 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
         engine_world_tick(tick);
         mode.at_tick(tick);
         if (tick == arm_tick) {
-            host_key_event(key::auto_start);
+            host_key_event(ev_auto_start);
         }
         host_tick(mode.time(tick));
         watch_host_log();
@@ -350,7 +346,7 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
     if (must_complete(mode.name)) {
         // A fault the module rides out: the whole start still comes, and EnergR goes back to 0.
         for (int n = 1; n <= 4; ++n) {
-            EXPECT_EQ(host_get(token::engine_running.at[n]), 1.0) << "engine " << n;
+            EXPECT_EQ(host_get(tok_running[n]), 1.0) << "engine " << n;
         }
         const NamedVar* energr = host_named("EnergR");
         ASSERT_NE(energr, nullptr);
@@ -370,13 +366,13 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
     ASSERT_TRUE(rig_load()) << g_rig.error;
     watch_reset();
     watch_peer_start();
-    host_set(token::engine_count, 4.0);
+    host_set(tok_count, 4.0);
     for (int i = 0; i < 10000; ++i) {
         rig_init();
         host_tick(i * 0.1);
         host_tick(i * 0.1 + 0.05);
         if (i % 100 == 0) {
-            host_key_event(key::auto_start);
+            host_key_event(ev_auto_start);
         }
         rig_deinit();
         watch_host_log();
@@ -440,16 +436,16 @@ StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
     StartTrace trace{};
     EXPECT_TRUE(rig_load()) << g_rig.error;
     engine_world_reset(calls_to_run);
-    host_set(token::engine_count, 4.0);
+    host_set(tok_count, 4.0);
     watch_peer_start();
-    peer_put_double(k_factor_offset, k_factor);
-    peer_put16(scaler_offset, scaler);
+    peer_put_double(off_k_factor, k_factor);
+    peer_put16(off_scaler, scaler);
     g_host.call_mxcsr = mxcsr;
     rig_init();
     for (int tick = 0; tick < ticks; ++tick) {
         engine_world_tick(tick);
         if (tick == arm_tick) {
-            host_key_event(key::auto_start);
+            host_key_event(ev_auto_start);
         }
         host_tick(steady_time(tick));
         trace.records.insert(trace.records.end(), g_peer.log, g_peer.log + g_peer.log_count);
@@ -461,7 +457,7 @@ StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
     trace.mxcsr_changes = g_host.mxcsr_changes;
     trace.all_running = true;
     for (int n = 1; n <= 4; ++n) {
-        trace.all_running = trace.all_running && host_get(token::engine_running.at[n]) == 1.0;
+        trace.all_running = trace.all_running && host_get(tok_running[n]) == 1.0;
     }
     rig_unload();
     return trace;
@@ -504,8 +500,8 @@ TEST(FaultsHostFpState, SameStartUnderAHostileMxcsrAndTheHostsMxcsrKept) {
 // to compare: armed and swallowed, and the state as it was after every keystroke.
 TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
     ASSERT_TRUE(rig_load()) << g_rig.error;
-    host_set(token::engine_count, 4.0);
-    host_set(token::arm_check, nan_value);
+    host_set(tok_count, 4.0);
+    host_set(tok_arm_check, nan_value);
     rig_init();
     KeyboardProbe probe;
     ASSERT_TRUE(bench_keyboard_open(&probe)) << "no keyboard focus for the bench's window";
@@ -527,7 +523,7 @@ TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
     const int n = host_raised_events(events, 16);
     EXPECT_GE(n, 1);
     for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(events[i], key::arming) << i;
+        EXPECT_EQ(events[i], ev_arming) << i;
     }
     rig_unload();
 }

@@ -97,54 +97,54 @@ TEST_F(KeyHandler, SequencesRaiseTheSameEventsWhateverTheHostDoesWithThem) {
     const Running r = step_running;
     const std::vector<uint32_t> arm = {ev_arm_check_low, ev_arming};
     const Script scripts[] = {
-        {"open, select 2, confirm", r, {ev_open, ev_select(2), ev_confirm}, replay_of(2)},
+        {"open, select 2, confirm", r, {ev_open, ev_select[2], ev_confirm}, replay_of(2)},
         {"confirm with nothing selected", r, {ev_confirm}, {}},
-        {"select without opening, confirm", r, {ev_select(3), ev_confirm}, replay_of(3)},
-        {"running engine refused after open", r, {ev_open, ev_select(1), ev_confirm}, {}},
+        {"select without opening, confirm", r, {ev_select[3], ev_confirm}, replay_of(3)},
+        {"running engine refused after open", r, {ev_open, ev_select[1], ev_confirm}, {}},
         {"refused select keeps the earlier one",
          r,
-         {ev_select(4), ev_open, ev_select(1), ev_confirm},
+         {ev_select[4], ev_open, ev_select[1], ev_confirm},
          replay_of(4)},
         {"confirm and open ignored once replayed",
          r,
-         {ev_open, ev_select(2), ev_confirm, ev_confirm, ev_open, ev_confirm},
+         {ev_open, ev_select[2], ev_confirm, ev_confirm, ev_open, ev_confirm},
          replay_of(2)},
         {"replayed events handed back are inert",
          r,
-         {ev_open, ev_select(2), ev_confirm, ev_open, ev_select(2), ev_confirm, ev_replay_tail,
+         {ev_open, ev_select[2], ev_confirm, ev_open, ev_select[2], ev_confirm, ev_replay_tail,
           ev_replay_tail, ev_confirm},
          replay_of(2)},
         {"start key leaves the replayed state",
          r,
-         {ev_open, ev_select(2), ev_confirm, start_key, ev_confirm},
+         {ev_open, ev_select[2], ev_confirm, start_key, ev_confirm},
          concat({replay_of(2), replay_of(2)})},
         {"select after the replay changes the engine",
          r,
-         {ev_open, ev_select(2), ev_confirm, ev_select(4), start_key, ev_confirm},
+         {ev_open, ev_select[2], ev_confirm, ev_select[4], start_key, ev_confirm},
          concat({replay_of(2), replay_of(4)})},
         {"third start key, then confirm",
          r,
-         {ev_select(2), start_key, start_key, start_key, ev_confirm},
+         {ev_select[2], start_key, start_key, start_key, ev_confirm},
          replay_of(2)},
         {"automatic start inside a sequence",
          r,
-         {ev_open, ev_select(2), ev_auto_start, ev_confirm},
+         {ev_open, ev_select[2], ev_auto_start, ev_confirm},
          concat({arm, replay_of(2)})},
         {"the handler's own refresh: engine 2 now runs",
          {0, 1.0, 1.0, 0.0, 0.0},
-         {ev_open, ev_select(2), ev_confirm},
+         {ev_open, ev_select[2], ev_confirm},
          {}},
         {"NaN running value refused after open",
          {0, 1.0, nan_value, 0.0, 0.0},
-         {ev_open, ev_select(2), ev_confirm},
+         {ev_open, ev_select[2], ev_confirm},
          {}},
         {"-1.0 counts as running",
          {0, 1.0, -1.0, 0.0, 0.0},
-         {ev_open, ev_select(2), ev_confirm},
+         {ev_open, ev_select[2], ev_confirm},
          {}},
         {"-0.0 counts as not running",
          {0, 1.0, -0.0, 0.0, 0.0},
-         {ev_open, ev_select(2), ev_confirm},
+         {ev_open, ev_select[2], ev_confirm},
          replay_of(2)},
         {"other events change nothing",
          r,
@@ -176,7 +176,7 @@ TEST_F(KeyHandler, BeforeTheFirstStepEveryEventIsDropped) {
     peer_start();
     rig_init();
     host_set(tok_count, 4.0);
-    keys({ev_open, ev_select(2), ev_confirm, ev_auto_start, ev_start_key, ev_start_key});
+    keys({ev_open, ev_select[2], ev_confirm, ev_auto_start, ev_start_key, ev_start_key});
     EXPECT_EQ(raised(), std::vector<uint32_t>{});
     // The first step opens the gate: nothing was selected and nothing armed before it.
     tick();
@@ -235,11 +235,11 @@ TEST_F(KeyHandler, AClosedGateDropsEveryEventAndKeepsTheSequence) {
         ASSERT_TRUE(rig_load()) << g_rig.error;
         time_ = 0.0;
         start(2.0, {}, c.add_on);
-        keys({ev_open, ev_select(2), ev_confirm});
+        keys({ev_open, ev_select[2], ev_confirm});
         ASSERT_EQ(raised(), replay_of(2));
         c.close();
         host_clear_log();
-        keys({ev_start_key, ev_open, ev_select(1), ev_confirm, ev_start_key, ev_start_key,
+        keys({ev_start_key, ev_open, ev_select[1], ev_confirm, ev_start_key, ev_start_key,
               ev_auto_start});
         EXPECT_EQ(raised(), std::vector<uint32_t>{});
         c.reopen();
@@ -348,8 +348,8 @@ TEST_F(KeyHandler, ArmingAgainDropsAnEngineThatRunsByNow) {
 
 TEST_F(KeyHandler, EveryCallRefreshesTheRunningValuesAndLooksUpEnergR) {
     const uint32_t events[] = {ev_open,
-                               ev_select(1),
-                               ev_select(4),
+                               ev_select[1],
+                               ev_select[4],
                                ev_confirm,
                                ev_start_key,
                                ev_start_key,
@@ -397,7 +397,7 @@ TEST_F(KeyHandler, NestedOrDeferredDeliveryChangesNothing) {
         start(4.0, {0, 0.0, 1.0, 0.0, 1.0}); // engines 1 and 3 do not run
         peer_clear_log();
         g_host.delivery = deliveries[i];
-        keys({ev_open, ev_select(3), ev_confirm, ev_auto_start});
+        keys({ev_open, ev_select[3], ev_confirm, ev_auto_start});
         for (int t = 0; t < 60; ++t) {
             tick();
         }
@@ -405,7 +405,7 @@ TEST_F(KeyHandler, NestedOrDeferredDeliveryChangesNothing) {
         for (int t = 0; t < 5; ++t) {
             tick();
         }
-        keys({ev_confirm, ev_auto_start, ev_select(1), ev_confirm});
+        keys({ev_confirm, ev_auto_start, ev_select[1], ev_confirm});
         for (int t = 0; t < 10; ++t) {
             tick();
         }

@@ -83,11 +83,11 @@ TEST_F(Phases, FourEnginesStartInTheOrder3421ToTheEndOfTheSequence) {
         int hold = 0, end = 0, p23 = 0, check = 0, entry = 0;
         for (const StepTrace& t : steps) {
             for (uint32_t e : t.events) {
-                hold += e == ev_hold(n);
-                end += e == ev_phase1_end(n);
-                p23 += e == ev_phase23(n);
-                check += e == ev_firing_check(n);
-                entry += e == ev_phase3_entry(n);
+                hold += e == ev_hold[n];
+                end += e == ev_phase1_end[n];
+                p23 += e == ev_phase23[n];
+                check += e == ev_firing_check[n];
+                entry += e == ev_phase3_entry[n];
             }
         }
         const int p3 = n == 1 ? 1 : 360;
@@ -266,7 +266,7 @@ TEST_F(Phases, FiringDuringTheHoldStage) {
         r.run_until([](const StepTrace& t) { return t.label == "hand"; }, 400);
     ASSERT_EQ(first_bad(steps), "");
     EXPECT_EQ(describe(runs_of(steps)), "upx181 holdx9 handx1 ");
-    EXPECT_EQ(steps.back().events, std::vector<uint32_t>{ev_phase1_end(3)});
+    EXPECT_EQ(steps.back().events, std::vector<uint32_t>{ev_phase1_end[3]});
 }
 
 // ---- Phase 2 -------------------------------------------------------------------------------
@@ -319,7 +319,7 @@ TEST_F(Phases, FiringPhase2WritesOnlyWhileAboveTheReportedSpeed) {
     // The countdown ran through the steps without writes.
     for (const StepTrace& t : steps) {
         if (t.label == "p2f-") {
-            EXPECT_EQ(t.events, (std::vector<uint32_t>{ev_phase23(4), ev_firing_check(4)}));
+            EXPECT_EQ(t.events, (std::vector<uint32_t>{ev_phase23[4], ev_firing_check[4]}));
         }
     }
     EXPECT_EQ(steps[0].exchanges[0].records,
@@ -348,8 +348,8 @@ TEST_F(Phases, FiringCheckEventBelow1) {
         int events = 0;
         for (const StepTrace& t : steps) {
             for (uint32_t e : t.events) {
-                events += e == ev_firing_check(2);
-                EXPECT_NE(e, ev_firing_check(1));
+                events += e == ev_firing_check[2];
+                EXPECT_NE(e, ev_firing_check[1]);
             }
         }
         EXPECT_EQ(events, c.events);
@@ -395,12 +395,12 @@ TEST_F(Phases, Phase3EntryEventNeedsTheLatchAndSwitch0) {
         int entries = 0;
         for (const StepTrace& t : steps) {
             for (uint32_t e : t.events) {
-                entries += e == ev_phase3_entry(3);
+                entries += e == ev_phase3_entry[3];
             }
         }
         EXPECT_EQ(entries, c.event ? 1 : 0);
         if (c.event) {
-            EXPECT_EQ(end.events.back(), ev_phase3_entry(3));
+            EXPECT_EQ(end.events.back(), ev_phase3_entry[3]);
         }
         rig_unload();
     }

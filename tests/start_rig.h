@@ -18,7 +18,7 @@
 #include "bench/reader.h"
 #include "fsuipc/wire.h"
 #include "standin/fixture.h"
-#include "tests/host_numbers.h"
+#include "standin/numbers.h"
 
 namespace rig {
 
@@ -247,7 +247,7 @@ struct StartRig {
         }
         if (t.exchanges.empty()) {
             for (int n = 1; n <= 4; ++n) {
-                if (t.events == std::vector<uint32_t>{ev_phase23(n)}) {
+                if (t.events == std::vector<uint32_t>{ev_phase23[n]}) {
                     t.engine = n;
                     t.label = "p3";
                     return;
@@ -275,12 +275,12 @@ struct StartRig {
                 t.label = "up";
             } else if (is(w, ExchangeKind::hold_writes, n)) {
                 t.label = "hold";
-                want_events = {ev_hold(n)};
+                want_events = {ev_hold[n]};
             } else if (is(w, ExchangeKind::ramp_writes, n)) {
                 t.label = "ramp";
             } else if (is(w, ExchangeKind::handover_writes, n)) {
                 t.label = "hand";
-                want_events = {ev_phase1_end(n)};
+                want_events = {ev_phase1_end[n]};
                 uint32_t one = 0;
                 std::memcpy(&one, g_peer.log[g_peer.log_count - 1].data, 4);
                 if (one != 1) {
@@ -299,7 +299,7 @@ struct StartRig {
         }
         if (t.exchanges.size() == 2 && is(t.exchanges[1], ExchangeKind::cranking_writes, n)) {
             t.label = "p2";
-            if (t.events != std::vector<uint32_t>{ev_phase23(n)}) {
+            if (t.events != std::vector<uint32_t>{ev_phase23[n]}) {
                 return fail("phase-2 events");
             }
             return check_values(t, t.exchanges[1]);
@@ -312,11 +312,11 @@ struct StartRig {
             return fail("phase-2 write set of no known layout");
         }
         // phase23_step_event, then firing_check_event and phase3_entry_event when due.
-        if (t.events.empty() || t.events[0] != ev_phase23(n)) {
+        if (t.events.empty() || t.events[0] != ev_phase23[n]) {
             return fail("firing phase-2 step without phase23_step_event first");
         }
         for (size_t i = 1; i < t.events.size(); ++i) {
-            if (t.events[i] != ev_firing_check(n) && t.events[i] != ev_phase3_entry(n)) {
+            if (t.events[i] != ev_firing_check[n] && t.events[i] != ev_phase3_entry[n]) {
                 return fail("unexpected event in a firing phase-2 step");
             }
         }
