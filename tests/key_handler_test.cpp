@@ -416,6 +416,7 @@ TEST_F(KeyHandler, NestedOrDeferredDeliveryChangesNothing) {
         }
     }
     ASSERT_GT(speed_writes(), 0);
+    ASSERT_GE(events[0].size(), 7u);
     EXPECT_EQ(std::vector<uint32_t>(events[0].begin(), events[0].begin() + 7),
               concat({replay_of(3), {ev_arm_check_low, ev_arming}}));
     for (int i = 1; i < 3; ++i) {

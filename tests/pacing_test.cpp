@@ -305,7 +305,8 @@ TEST_F(Pacing, StepWhileNotConnectedRunsNoPhaseAndResetsStepDt) {
     peer_put16(off_scaler, 1600);
     ASSERT_TRUE(tick_steps(2.5));
     EXPECT_EQ(peer_get_double(0x39B0), 4.0 * 0.5);
-    EXPECT_EQ(host_named("EnergR")->value, 1.0);
+    ASSERT_NE(host_named(var_energr), nullptr);
+    EXPECT_EQ(host_named(var_energr)->value, 1.0);
 }
 
 // ---- What only the module's state shows (native only) ----------------------------------------

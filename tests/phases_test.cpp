@@ -62,7 +62,7 @@ TEST_F(Phases, FourEnginesStartInTheOrder3421ToTheEndOfTheSequence) {
     Runs last = full;
     last.back().second = 1;
     EXPECT_EQ(describe(runs_of(steps, 1)), describe(last));
-    EXPECT_EQ(steps.back().label, "idle");
+    EXPECT_EQ(last_of(steps).label, "idle");
     EXPECT_EQ(steps.size(), 3u * 789 + 430 + 5);
 
     // EnergR: on at each engine's first phase-1 step, off at its first phase-3 step.
@@ -114,14 +114,15 @@ TEST_F(Phases, FourEnginesStartInTheOrder3421ToTheEndOfTheSequence) {
     // Engine 3's hand-over and engine 4's phase-2 reads, spelled out.
     for (const StepTrace& t : steps) {
         if (t.engine == 3 && t.label == "hand") {
-            EXPECT_EQ(t.exchanges[1].records, (std::vector<Rec>{{2, 0x2608, 8},
-                                                                {2, 0x3A08, 8},
-                                                                {2, 0x2600, 8},
-                                                                {2, 0x39B0, 8},
-                                                                {2, 0x3598, 4}}));
+            EXPECT_EQ(entry_of(t.exchanges, 1).records, (std::vector<Rec>{{2, 0x2608, 8},
+                                                                          {2, 0x3A08, 8},
+                                                                          {2, 0x2600, 8},
+                                                                          {2, 0x39B0, 8},
+                                                                          {2, 0x3598, 4}}));
         }
         if (t.engine == 4 && t.label == "p2") {
-            EXPECT_EQ(t.exchanges[0].records, (std::vector<Rec>{{1, 0x0A5C, 2}, {1, 0x38F0, 8}}));
+            EXPECT_EQ(entry_of(t.exchanges, 0).records,
+                      (std::vector<Rec>{{1, 0x0A5C, 2}, {1, 0x38F0, 8}}));
         }
     }
     // Over: the key handler's gate is closed, every engine runs.
@@ -159,14 +160,14 @@ TEST_F(Phases, EngineOrderFollowsTheCount) {
         }
         r.start(c.count);
         host_set(tok_running[3], c.running[3]); // -0.0 as the key handler refreshes it
-        EXPECT_EQ(r.arm().back(), ev_arming);
+        EXPECT_EQ(last_of(r.arm()), ev_arming);
         const std::vector<StepTrace> steps = run_to_idle(2000);
         ASSERT_EQ(first_bad(steps), "");
         EXPECT_EQ(engine_order(steps), c.order);
         // A sequence that ends has its last engine leave phase 3 at its first phase-3 step.
         const Runs last = runs_of(steps, c.order.back());
         ASSERT_FALSE(last.empty());
-        EXPECT_EQ(last.back(), (std::pair<std::string, int>{"p3", c.ends ? 1 : 360}));
+        EXPECT_EQ(last_of(last), (std::pair<std::string, int>{"p3", c.ends ? 1 : 360}));
         rig_unload();
     }
 }
@@ -183,7 +184,7 @@ TEST_F(Phases, Phase1StagesAtStepsOfExactly1Over36) {
         500);
     ASSERT_EQ(first_bad(steps), "");
     EXPECT_EQ(describe(runs_of(steps)), "upx181 holdx127 rampx76 handx1 ");
-    EXPECT_NEAR(steps.back().spin, 400.11, 0.005);
+    EXPECT_NEAR(last_of(steps).spin, 400.11, 0.005);
     // The speed rises by 4 k step_dt in the spin-up stage, stands in the hold stage and rises by
     // 180 step_dt in the ramp stage; the hand-over writes what the last ramp step left.
     double spin = 0.0;
@@ -196,7 +197,7 @@ TEST_F(Phases, Phase1StagesAtStepsOfExactly1Over36) {
         ASSERT_EQ(t.spin, spin) << t.label;
     }
     // EnergR once, at the first step.
-    EXPECT_EQ(steps[0].energr, std::vector<double>{1.0});
+    EXPECT_EQ(entry_of(steps, 0).energr, std::vector<double>{1.0});
     for (size_t i = 1; i < steps.size(); ++i) {
         EXPECT_TRUE(steps[i].energr.empty()) << i;
     }
@@ -217,9 +218,9 @@ TEST_F(Phases, WrittenSpeedValuesAtSpin20) {
         r.arm();
         const StepTrace t = r.step(c.dt);
         ASSERT_EQ(t.label, "up") << t.bad;
-        EXPECT_EQ(written(t.exchanges[1], 0x39B0), 20.0);
-        EXPECT_EQ(written(t.exchanges[1], 0x2600), c.per_k);
-        EXPECT_EQ(written(t.exchanges[1], 0x2608), 0.05);
+        EXPECT_EQ(written(entry_of(t.exchanges, 1), 0x39B0), 20.0);
+        EXPECT_EQ(written(entry_of(t.exchanges, 1), 0x2600), c.per_k);
+        EXPECT_EQ(written(entry_of(t.exchanges, 1), 0x2608), 0.05);
         rig_unload();
     }
 }
@@ -233,7 +234,7 @@ TEST_F(Phases, FiringAtTheFirstPhase1StepEndsPhase1AtOnce) {
     ASSERT_EQ(t.label, "hand") << t.bad;
     EXPECT_EQ(t.energr, std::vector<double>{1.0});
     for (uint32_t off : {0x39B0u, 0x2600u, 0x2608u, 0x3A08u}) {
-        EXPECT_EQ(written(t.exchanges[1], off), 0.0) << std::hex << off;
+        EXPECT_EQ(written(entry_of(t.exchanges, 1), off), 0.0) << std::hex << off;
     }
     EXPECT_EQ(peer_get32(0x3598), 1u);
     EXPECT_EQ(r.step().label, "p2f");
@@ -251,11 +252,14 @@ TEST_F(Phases, HandOverWritesWhatAnEarlierStartOfTheEngineLeft) {
     r.arm(); // starts engine 3 again: spin 0.0, the derived values of step 10 stay
     const StepTrace t = r.step();
     ASSERT_EQ(t.label, "hand") << t.bad;
-    EXPECT_EQ(written(t.exchanges[1], 0x39B0), 0.0);
-    EXPECT_EQ(written(t.exchanges[1], 0x2600), written(last.exchanges[1], 0x2600));
-    EXPECT_EQ(written(t.exchanges[1], 0x2608), written(last.exchanges[1], 0x2608));
-    EXPECT_EQ(written(t.exchanges[1], 0x3A08), written(last.exchanges[1], 0x2608));
-    EXPECT_NE(written(last.exchanges[1], 0x2608), 0.0);
+    EXPECT_EQ(written(entry_of(t.exchanges, 1), 0x39B0), 0.0);
+    EXPECT_EQ(written(entry_of(t.exchanges, 1), 0x2600),
+              written(entry_of(last.exchanges, 1), 0x2600));
+    EXPECT_EQ(written(entry_of(t.exchanges, 1), 0x2608),
+              written(entry_of(last.exchanges, 1), 0x2608));
+    EXPECT_EQ(written(entry_of(t.exchanges, 1), 0x3A08),
+              written(entry_of(last.exchanges, 1), 0x2608));
+    EXPECT_NE(written(entry_of(last.exchanges, 1), 0x2608), 0.0);
 }
 
 TEST_F(Phases, FiringDuringTheHoldStage) {
@@ -266,7 +270,7 @@ TEST_F(Phases, FiringDuringTheHoldStage) {
         r.run_until([](const StepTrace& t) { return t.label == "hand"; }, 400);
     ASSERT_EQ(first_bad(steps), "");
     EXPECT_EQ(describe(runs_of(steps)), "upx181 holdx9 handx1 ");
-    EXPECT_EQ(steps.back().events, std::vector<uint32_t>{ev_phase1_end[3]});
+    EXPECT_EQ(last_of(steps).events, std::vector<uint32_t>{ev_phase1_end[3]});
 }
 
 // ---- Phase 2 -------------------------------------------------------------------------------
@@ -322,7 +326,7 @@ TEST_F(Phases, FiringPhase2WritesOnlyWhileAboveTheReportedSpeed) {
             EXPECT_EQ(t.events, (std::vector<uint32_t>{ev_phase23[4], ev_firing_check[4]}));
         }
     }
-    EXPECT_EQ(steps[0].exchanges[0].records,
+    EXPECT_EQ(entry_of(entry_of(steps, 0).exchanges, 0).records,
               (std::vector<Rec>{{1, 0x0A5C, 2}, {1, 0x2440, 8}, {1, 0x08C8, 2}}));
 }
 
@@ -400,7 +404,7 @@ TEST_F(Phases, Phase3EntryEventNeedsTheLatchAndSwitch0) {
         }
         EXPECT_EQ(entries, c.event ? 1 : 0);
         if (c.event) {
-            EXPECT_EQ(end.events.back(), ev_phase3_entry[3]);
+            EXPECT_EQ(last_of(end.events), ev_phase3_entry[3]);
         }
         rig_unload();
     }
@@ -419,8 +423,8 @@ TEST_F(Phases, Phase3CountsOnlyRunningSteps) {
         r.run_until([](const StepTrace& t) { return t.engine == 1; }, 1000);
     ASSERT_EQ(first_bad(steps), "");
     EXPECT_EQ(describe(runs_of(steps, 2)), "handx1 p2fx30 p3x720 ");
-    EXPECT_EQ(steps.back().label, "up");
-    EXPECT_EQ(steps.back().energr, std::vector<double>{1.0});
+    EXPECT_EQ(last_of(steps).label, "up");
+    EXPECT_EQ(last_of(steps).energr, std::vector<double>{1.0});
 }
 
 TEST_F(Phases, SingleEngineEndsAtItsFirstRunningPhase3Step) {
@@ -431,14 +435,15 @@ TEST_F(Phases, SingleEngineEndsAtItsFirstRunningPhase3Step) {
     const std::vector<StepTrace> steps = run_to_idle(200);
     ASSERT_EQ(first_bad(steps), "");
     EXPECT_EQ(describe(runs_of(steps)), "handx1 p2fx30 p3x2 idlex3 ");
-    const StepTrace& first_p3 = steps[31];
+    const StepTrace first_p3 = entry_of(steps, 31);
     EXPECT_EQ(first_p3.energr, std::vector<double>{0.0});
     // The step's own refreshes, then the running values again for phase 3.
     EXPECT_EQ(first_p3.refreshes,
               (std::vector<uint32_t>{0x25C, 0x16C, 0x236, 0x240, 0x24A, 0x254, 0x10B, 0x83, 0xA6,
                                      0xC9, 0xEC, 0x83, 0xA6, 0xC9, 0xEC}));
-    EXPECT_TRUE(steps[32].energr.empty());
-    EXPECT_EQ(host_named("EnergR")->value, 0.0);
+    EXPECT_TRUE(entry_of(steps, 32).energr.empty());
+    ASSERT_NE(host_named(var_energr), nullptr);
+    EXPECT_EQ(host_named(var_energr)->value, 0.0);
     EXPECT_EQ(r.arm(), std::vector<uint32_t>{}); // every engine runs: the gate is closed
 }
 
@@ -484,7 +489,7 @@ TEST_F(Phases, EndOfPhase3ClearsTheSharedHoldTimer) {
         r.run_until([](const StepTrace& t) { return t.engine == 1; }, 500);
     ASSERT_EQ(first_bad(steps), "");
     EXPECT_EQ(describe(runs_of(steps, 2)), "handx1 p2fx30 p3x360 ");
-    EXPECT_EQ(steps.back().label, "hold");
+    EXPECT_EQ(last_of(steps).label, "hold");
 }
 
 TEST_F(Phases, EndOfSequenceLeavesOtherEnginesPhases) {
@@ -566,7 +571,7 @@ TEST_F(Phases, ChoiceWhenTheCountChangesAfterArming) {
             r.script[n].runs_at = c.running[n] ? 0 : never;
         }
         r.start(c.count_at_arming);
-        EXPECT_EQ(r.arm().back(), ev_arming);
+        EXPECT_EQ(last_of(r.arm()), ev_arming);
         host_set(tok_count, c.count_after);
         const std::vector<StepTrace> steps =
             r.run_until([](const StepTrace&) { return false; }, 10);

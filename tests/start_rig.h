@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -44,7 +45,8 @@ inline std::ostream& operator<<(std::ostream& os, const Rec& r) {
 struct Exchange {
     uint32_t wparam;
     std::vector<Rec> records;
-    std::vector<double> values; // the first 8 bytes of each record as a double (writes of 8)
+    std::vector<double> values;  // the first 8 bytes of each record as a double (writes of 8)
+    std::vector<uint32_t> words; // the first 4 bytes of each record as a 32-bit integer
     ExchangeKind kind = ExchangeKind::other; // as the bench's reader tells it
     int engine = 0;                          // the engine its records name
     int first_log = -1;                      // its first record in the add-on's log
@@ -61,6 +63,12 @@ struct StepTrace {
     double spin = NAN;               // the 0x3B30-family value written, when written
 };
 
+inline std::string hex(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", v);
+    return buf;
+}
+
 inline uint32_t record_bytes(const std::vector<Rec>& records) {
     uint32_t sum = 0;
     for (const Rec& r : records) {
@@ -69,14 +77,43 @@ inline uint32_t record_bytes(const std::vector<Rec>& records) {
     return sum;
 }
 
-// The value written by the record at `offset` in an exchange, NaN when there is none.
-inline double written(const Exchange& x, uint32_t offset) {
+// The record of an exchange that writes `size` bytes at `offset`, or -1.
+inline int write_at(const Exchange& x, uint32_t offset, uint32_t size) {
     for (size_t i = 0; i < x.records.size(); ++i) {
-        if (x.records[i].type == 2 && x.records[i].offset == offset) {
-            return x.values[i];
+        if (x.records[i] == Rec{record_write, offset, size}) {
+            return static_cast<int>(i);
         }
     }
-    return NAN;
+    return -1;
+}
+
+// The double written at `offset` in an exchange. A write that is not there fails the test (and
+// reads NaN).
+inline double written(const Exchange& x, uint32_t offset) {
+    const int i = write_at(x, offset, 8);
+    if (i < 0) {
+        ADD_FAILURE() << "no 8-byte write to 0x" << std::hex << offset;
+        return NAN;
+    }
+    return x.values[static_cast<size_t>(i)];
+}
+
+// What a test looks at in a trace, checked before it is indexed: what is not there fails the
+// test, and the test goes on with an empty value.
+template <class T> T last_of(const std::vector<T>& v) {
+    if (v.empty()) {
+        ADD_FAILURE() << "nothing where the last entry was wanted";
+        return T{};
+    }
+    return v.back();
+}
+
+template <class T> T entry_of(const std::vector<T>& v, size_t i) {
+    if (i >= v.size()) {
+        ADD_FAILURE() << "entry " << i << " wanted of " << v.size();
+        return T{};
+    }
+    return v[i];
 }
 
 // ---- Scripted engines --------------------------------------------------------------------
@@ -214,12 +251,15 @@ struct StartRig {
             if (r.size == 8) {
                 std::memcpy(&v, r.data, 8);
             }
+            uint32_t word = 0;
+            std::memcpy(&word, r.data, 4);
             Exchange& x = t.exchanges[e];
             if (x.first_log < 0) {
                 x.first_log = i;
             }
             x.records.push_back(Rec{r.type, r.offset, r.size});
             x.values.push_back(v);
+            x.words.push_back(r.size >= 4 ? word : 0);
         }
         for (Exchange& x : t.exchanges) {
             const ReadExchange read = x.first_log < 0
@@ -281,9 +321,8 @@ struct StartRig {
             } else if (is(w, ExchangeKind::handover_writes, n)) {
                 t.label = "hand";
                 want_events = {ev_phase1_end[n]};
-                uint32_t one = 0;
-                std::memcpy(&one, g_peer.log[g_peer.log_count - 1].data, 4);
-                if (one != 1) {
+                const int one = write_at(w, off_handover[n], 4);
+                if (one < 0 || w.words[static_cast<size_t>(one)] != 1) {
                     return fail("0x3590 family not 1");
                 }
             } else {
@@ -327,16 +366,28 @@ struct StartRig {
 
     // The speed values of one write set belong together: spin_per_k = spin / k and
     // spin_out = spin_per_k / ((scaler / 4) / k), the same spin_out at both of its families,
-    // and nothing that is not a finite double.
+    // and nothing that is not a finite double. Every family of the set is looked for at its
+    // own offset for the step's engine; the 0x3B88 family is in every set but the spin-up's and
+    // the firing phase-2 step's.
     void check_values(StepTrace& t, const Exchange& w) const {
         const int n = t.engine;
-        const double spin = written(w, off_speed[n]);
-        const double per_k = written(w, off_spin_per_k[n]);
-        const double out = written(w, off_spin_out[n]);
-        const double out_b = written(w, off_spin_out_b[n]);
+        const bool with_b = t.label != "up" && t.label != "p2f";
+        double v[4] = {NAN, NAN, NAN, NAN}; // spin, spin_per_k, spin_out, spin_out at 0x3B88
+        const uint32_t at[4] = {off_speed[n], off_spin_per_k[n], off_spin_out[n],
+                                off_spin_out_b[n]};
+        for (int f = 0; f < (with_b ? 4 : 3); ++f) {
+            const int i = write_at(w, at[f], 8);
+            if (i < 0) {
+                t.label = "BAD";
+                t.bad = "no write to its family at 0x" + hex(at[f]);
+                return;
+            }
+            v[f] = w.values[static_cast<size_t>(i)];
+        }
+        const double spin = v[0], per_k = v[1], out = v[2], out_b = with_b ? v[3] : v[2];
         t.spin = spin;
-        for (double v : w.values) {
-            if (!std::isnan(v) && !std::isfinite(v)) {
+        for (double x : w.values) {
+            if (!std::isnan(x) && !std::isfinite(x)) {
                 t.label = "BAD";
                 t.bad = "an infinite value written";
                 return;
@@ -352,7 +403,7 @@ struct StartRig {
             t.label = "BAD";
             t.bad = "speed values do not belong together";
         }
-        if (!std::isnan(out_b) && out_b != out) {
+        if (out_b != out && !(std::isnan(out_b) && std::isnan(out))) {
             t.label = "BAD";
             t.bad = "0x3B88 family differs from 0x2408 family";
         }
