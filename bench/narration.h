@@ -1,4 +1,4 @@
-// The narration of a run: what the module does, read off its interfaces by bench/reader.h and
+// The narration of a run: what the module does, read off its interfaces by standin/reader.h and
 // told as timeline entries, beside the engine models it moves. The scenario (bench/scenario.cpp)
 // drives the run and asks the narrator to look after every call into the module.
 #pragma once
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/engine_model.h"
-#include "bench/reader.h"
+#include "standin/reader.h"
 #include "bench/scenario.h"
 
 struct EventRun {

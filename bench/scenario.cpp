@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/hook_keys.h"
+#include "standin/keyboard.h"
 #include "bench/narration.h"
 #include "bench/text.h"
 #include "standin/numbers.h"
@@ -71,18 +71,18 @@ bool ctrl_e(Narrator& b, double t, KeyboardProbe* probe) {
     } keys[] = {{vk_control, true}, {vk_e, true}, {vk_e, false}, {vk_control, false}};
     for (const auto& k : keys) {
         if (typed) {
-            bench_key(k.vk, k.down);
-        } else if (hook_key(k.vk, k.down) && k.vk == vk_e) {
+            keyboard_type(k.vk, k.down);
+        } else if (keyboard_hand(k.vk, k.down) && k.vk == vk_e) {
             ++e_passed;
         }
     }
     if (typed) {
-        bench_pump();
+        keyboard_pump();
         e_passed = probe->delivered_downs[vk_e] + probe->delivered_ups[vk_e] - e_before;
     }
-    const char* how = !typed                  ? "handed to the module's keyboard hook procedure"
-                      : bench_real_keyboard() ? "typed: SendInput to the bench's window"
-                                              : "typed on the stand-in's keyboard";
+    const char* how = !typed               ? "handed to the module's keyboard hook procedure"
+                      : keyboard_is_real() ? "typed: SendInput to the bench's window"
+                                           : "typed on the stand-in's keyboard";
     b.act(t, format("Ctrl+E %s; the E keystrokes %s", how,
                     e_passed == 0 ? "were swallowed by the module" : "were passed on"));
     return g_host.key_events_raised > before;
@@ -98,7 +98,7 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
         r.error = g_rig.error;
         return false;
     }
-    hook_keys_watch(&g_rig.module);
+    keyboard_watch(&g_rig.module);
     for (int n = 1; n <= o.engines; ++n) {
         b.engine[n] = engine_make(o.engine[n]);
     }
@@ -134,13 +134,13 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
 
     if (o.command == StartCommand::ctrl_e && o.keys == KeyInput::typed) {
         *keyboard = true;
-        if (!bench_keyboard_open(probe)) {
+        if (!keyboard_open(probe)) {
             r.error = "the bench's window did not get the keyboard focus";
             return false;
         }
     }
     rig_init();
-    if (o.command == StartCommand::ctrl_e && o.keys == KeyInput::hook && !hook_keys_ready()) {
+    if (o.command == StartCommand::ctrl_e && o.keys == KeyInput::hook && !keyboard_hook_ready()) {
         r.error = "Ctrl+E not given: the module installed no keyboard hook procedure that the "
                   "bench could hand it to (--keys typed types it for real)";
         return false;
@@ -175,8 +175,8 @@ void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
                 // type again, as a pilot would, while the module has seen nothing.
                 bool armed = ctrl_e(b, t, probe);
                 for (int again = 0; again < 2 && !armed && keyboard; ++again) {
-                    bench_keyboard_close();
-                    armed = bench_keyboard_open(probe) && ctrl_e(b, t, probe);
+                    keyboard_close();
+                    armed = keyboard_open(probe) && ctrl_e(b, t, probe);
                 }
                 if (!armed) {
                     r.ok = false;
@@ -254,7 +254,7 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
         run(b, &probe, keyboard, on_sample);
     }
     if (keyboard) {
-        bench_keyboard_close();
+        keyboard_close();
     }
     g_peer.on_exchange = nullptr;
     g_peer.on_write = nullptr;

@@ -3,7 +3,7 @@
 // win32 build the module is the real .gau.
 //
 // The bench sees the module only through its interfaces, as a simulator would. Phases and
-// stages in the timeline are read off what the module does (bench/reader.h): which offsets it
+// stages in the timeline are read off what the module does (standin/reader.h): which offsets it
 // reads and writes in each exchange, which key events it raises, when it sets EnergR.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/engine_model.h"
-#include "bench/reader.h"
+#include "standin/reader.h"
 
 enum class StartCommand { ctrl_e, key_event };
 // How Ctrl+E reaches the module: handed straight to its keyboard hook procedure, or typed as

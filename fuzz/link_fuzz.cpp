@@ -18,7 +18,7 @@
 
 #include "fsuipc/link.h"
 #include "fsuipc/wire.h"
-#include "platform/standin.h"
+#include "platform/native.h"
 #include "standin/peer.h"
 #include "standin/system.h"
 
@@ -370,7 +370,7 @@ void reset(FuzzedDataProvider& in) {
     link_close();
     free_block();
     g_run.queue.clear();
-    standin_reset();
+    native_reset();
     std::memset(g_peer.memory, 0, sizeof g_peer.memory);
     g_peer.window = nullptr;
     g_peer.front = &window_proc; // the add-on's window answers as the input says
@@ -382,7 +382,7 @@ void reset(FuzzedDataProvider& in) {
     g_peer.exchanges = 0;
     g_peer.violations = 0;
     g_peer.log_count = 0;
-    bench_program_code_range(&g_run.code_begin, &g_run.code_end);
+    system_program_code_range(&g_run.code_begin, &g_run.code_end);
     peer_set_code_range(g_run.code_begin, g_run.code_end);
     g_peer.version = in.ConsumeIntegralInRange<int>(0, 7) != 0
                          ? link_min_peer_version + in.ConsumeIntegralInRange<uint32_t>(0, 1)

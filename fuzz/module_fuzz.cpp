@@ -12,9 +12,10 @@
 #include <limits>
 
 #include "standin/numbers.h"
-#include "platform/standin.h"
+#include "platform/native.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
+#include "standin/keyboard.h"
 #include "standin/watch.h"
 
 namespace {
@@ -129,7 +130,7 @@ void periodic_calls(int count) {
 }
 
 void key(uint8_t vk, bool down) {
-    bench_key(vk, down);
+    keyboard_type(vk, down);
 }
 
 void run(Input& in) {
@@ -249,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_host.periodic_registrations != 0 || g_host.key_handler_registrations != 0) {
         stop("after module_deinit", "a host registration stayed");
     }
-    if (standin_hook_count() != 0) {
+    if (native_hook_count() != 0) {
         stop("after module_deinit", "a keyboard hook stayed");
     }
     rig_unload();

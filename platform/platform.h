@@ -1,7 +1,7 @@
 // The module's seam to Windows: the six USER32/KERNEL32 calls it makes, declared once.
 //
-// platform_win32.cpp gives each its real body; platform_standin.cpp gives the native build a
-// stand-in that tests can observe and steer (platform/standin.h). No other file of the module
+// platform_win32.cpp gives each its real body; platform_native.cpp gives the native build a
+// body of its own that tests can observe and steer (platform/native.h). No other file of the module
 // knows which of the two it runs on.
 #pragma once
 

@@ -6,14 +6,14 @@ bool rig_load(const char* path) {
     rig_unload();
     host_reset();
     peer_stop();
-    if (!bench_load_module(&g_rig.module, path, g_rig.error, sizeof g_rig.error)) {
+    if (!system_load_module(&g_rig.module, path, g_rig.error, sizeof g_rig.error)) {
         return false;
     }
     g_rig.loaded = true;
     host_attach(g_rig.module.import_table);
     uintptr_t begin = 0;
     uintptr_t end = 0;
-    bench_module_code_range(&g_rig.module, &begin, &end);
+    system_module_code_range(&g_rig.module, &begin, &end);
     peer_set_code_range(begin, end);
     return true;
 }
@@ -24,7 +24,7 @@ void rig_unload() {
             rig_deinit();
         }
         peer_stop();
-        bench_unload_module(&g_rig.module);
+        system_unload_module(&g_rig.module);
         g_rig.loaded = false;
     }
 }

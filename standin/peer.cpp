@@ -191,13 +191,13 @@ void peer_start() {
 
 void peer_appear() {
     if (g_peer.window == nullptr) {
-        g_peer.window = bench_create_peer_window(addon_window_class, &peer_window, &g_peer);
+        g_peer.window = system_create_peer_window(addon_window_class, &peer_window, &g_peer);
     }
 }
 
 void peer_vanish() {
     if (g_peer.window != nullptr) {
-        bench_destroy_peer_window(g_peer.window);
+        system_destroy_peer_window(g_peer.window);
         g_peer.window = nullptr;
     }
 }

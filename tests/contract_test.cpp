@@ -23,7 +23,7 @@ class Contract : public ::testing::Test {
     void SetUp() override {
         // Loaded as a simulator loads it, ImportTable not yet filled.
         rig_unload();
-        ASSERT_TRUE(bench_load_module(&g_rig.module, nullptr, g_rig.error, sizeof g_rig.error))
+        ASSERT_TRUE(system_load_module(&g_rig.module, nullptr, g_rig.error, sizeof g_rig.error))
             << g_rig.error;
         g_rig.loaded = true;
         lib = static_cast<HMODULE>(g_rig.module.library);
@@ -32,7 +32,7 @@ class Contract : public ::testing::Test {
         auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
         image_begin = reinterpret_cast<uintptr_t>(base);
         image_end = image_begin + nt->OptionalHeader.SizeOfImage;
-        bench_module_code_range(&g_rig.module, &code_begin, &code_end);
+        system_module_code_range(&g_rig.module, &code_begin, &code_end);
     }
     void TearDown() override { rig_unload(); }
 

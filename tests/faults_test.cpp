@@ -15,6 +15,7 @@
 #include "standin/numbers.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
+#include "standin/keyboard.h"
 #include "standin/watch.h"
 
 namespace {
@@ -171,17 +172,17 @@ void deliver_deferred(int) {
 
 void ctrl_e_storm(int tick) {
     // Natively every call of a long stretch; through the real keyboard a shorter one.
-    const int last = arm_tick + (bench_real_keyboard() ? 30 : 1500);
+    const int last = arm_tick + (keyboard_is_real() ? 30 : 1500);
     if (tick == arm_tick) {
-        bench_key(vk_control, true);
+        keyboard_type(vk_control, true);
     }
     if (tick >= arm_tick && tick < last) {
-        bench_key(vk_e, true);
-        bench_key(vk_e, tick % 2 == 0); // auto-repeat or up
-        bench_key(vk_e, false);
+        keyboard_type(vk_e, true);
+        keyboard_type(vk_e, tick % 2 == 0); // auto-repeat or up
+        keyboard_type(vk_e, false);
     }
     if (tick == last) {
-        bench_key(vk_control, false);
+        keyboard_type(vk_control, false);
     }
 }
 
@@ -306,7 +307,7 @@ class Faults : public ::testing::TestWithParam<FaultMode> {
         watch_peer_start();
     }
     void TearDown() override {
-        bench_keyboard_close();
+        keyboard_close();
         rig_unload();
     }
 };
@@ -316,7 +317,7 @@ void expect_unwired() {
     EXPECT_EQ(g_host.periodic_registrations, 0);
     EXPECT_EQ(g_host.key_handler, nullptr);
     EXPECT_EQ(g_host.key_handler_registrations, 0);
-    const int hooks = bench_hook_count(); // -1: not countable here
+    const int hooks = keyboard_hook_count(); // -1: not countable here
     EXPECT_LE(hooks, 0);
 }
 
@@ -324,7 +325,7 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
     const FaultMode& mode = GetParam();
     KeyboardProbe probe;
     if (mode.at_tick == ctrl_e_storm) {
-        ASSERT_TRUE(bench_keyboard_open(&probe)) << "no keyboard focus for the bench's window";
+        ASSERT_TRUE(keyboard_open(&probe)) << "no keyboard focus for the bench's window";
     }
     mode.setup();
     rig_init();
@@ -384,12 +385,12 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
     // The keyboard: Ctrl+E is swallowed while the module is wired, and reaches the window
     // again once it is not, so no hook of the 10,000 lives stayed behind.
     KeyboardProbe probe;
-    if (bench_keyboard_open(&probe)) {
+    if (keyboard_open(&probe)) {
         auto ctrl_e = [] {
-            bench_key(vk_control, true);
-            bench_key(vk_e, true);
-            bench_key(vk_e, false);
-            bench_key(vk_control, false);
+            keyboard_type(vk_control, true);
+            keyboard_type(vk_e, true);
+            keyboard_type(vk_e, false);
+            keyboard_type(vk_control, false);
         };
         ctrl_e();
         EXPECT_EQ(probe.delivered_downs[vk_e], 1);
@@ -399,7 +400,7 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
         rig_deinit();
         ctrl_e();
         EXPECT_EQ(probe.delivered_downs[vk_e], 2) << "a hook stayed after module_deinit";
-        bench_keyboard_close();
+        keyboard_close();
     } else {
         ADD_FAILURE() << "no keyboard focus for the bench's window";
     }
@@ -504,7 +505,7 @@ TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
     host_set(tok_arm_check, nan_value);
     rig_init();
     KeyboardProbe probe;
-    ASSERT_TRUE(bench_keyboard_open(&probe)) << "no keyboard focus for the bench's window";
+    ASSERT_TRUE(keyboard_open(&probe)) << "no keyboard focus for the bench's window";
     const struct {
         uint8_t vk;
         bool down;
@@ -512,12 +513,12 @@ TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
     for (const auto& k : keys) {
         const uint32_t own = _mm_getcsr();
         _mm_setcsr(hostile_mxcsr);
-        bench_key(k.vk, k.down);
+        keyboard_type(k.vk, k.down);
         const uint32_t after = _mm_getcsr();
         _mm_setcsr(own);
         EXPECT_EQ(after, hostile_mxcsr) << "key 0x" << std::hex << int{k.vk};
     }
-    bench_keyboard_close();
+    keyboard_close();
     EXPECT_EQ(probe.delivered_downs[vk_e], 0) << "Ctrl+E passed the module's hook";
     uint32_t events[16];
     const int n = host_raised_events(events, 16);

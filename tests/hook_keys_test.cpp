@@ -5,7 +5,7 @@
 // did not pass on.
 #include <string>
 
-#include "bench/hook_keys.h"
+#include "standin/keyboard.h"
 #include "tests/commands_rig.h"
 
 namespace {
@@ -17,16 +17,16 @@ class HookKeys : public CommandRig {
   protected:
     void SetUp() override {
         CommandRig::SetUp();
-        hook_keys_watch(&g_rig.module);
+        keyboard_watch(&g_rig.module);
     }
 };
 
 TEST_F(HookKeys, TakenAtInstallAndLetGoAtRemoval) {
-    EXPECT_FALSE(hook_keys_ready()) << "before module_init";
+    EXPECT_FALSE(keyboard_hook_ready()) << "before module_init";
     start(4.0, {});
-    EXPECT_TRUE(hook_keys_ready());
+    EXPECT_TRUE(keyboard_hook_ready());
     rig_deinit();
-    EXPECT_FALSE(hook_keys_ready()) << "after module_deinit";
+    EXPECT_FALSE(keyboard_hook_ready()) << "after module_deinit";
 }
 
 TEST_F(HookKeys, CtrlEArmsAndItsEKeystrokesAreSwallowed) {
@@ -58,12 +58,12 @@ TEST_F(HookKeys, CtrlEArmsAndItsEKeystrokesAreSwallowed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(rig_load()) << g_rig.error;
-        hook_keys_watch(&g_rig.module);
+        keyboard_watch(&g_rig.module);
         time_ = 0.0;
         start(4.0, {});
-        ASSERT_TRUE(hook_keys_ready());
+        ASSERT_TRUE(keyboard_hook_ready());
         for (const Stroke& s : c.strokes) {
-            EXPECT_EQ(hook_key(s.vk, s.down), s.passed_on)
+            EXPECT_EQ(keyboard_hand(s.vk, s.down), s.passed_on)
                 << "key 0x" << std::hex << int{s.vk} << (s.down ? " down" : " up");
         }
         EXPECT_EQ(count_of(raised(), ev_arming), c.armings);

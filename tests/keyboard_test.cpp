@@ -4,6 +4,7 @@
 // seen from the host (key event 0x101A4), a swallowed keystroke by its absence in the window.
 #include <string>
 
+#include "standin/keyboard.h"
 #include "tests/commands_rig.h"
 
 namespace {
@@ -29,24 +30,24 @@ class Keyboard : public CommandRig {
         CommandRig::TearDown();
     }
 
-    void open_keyboard() { ASSERT_TRUE(bench_keyboard_open(&probe_)) << "no keyboard focus"; }
+    void open_keyboard() { ASSERT_TRUE(keyboard_open(&probe_)) << "no keyboard focus"; }
     void close_keyboard() {
         // Leave no key held for the next test's window.
         for (uint8_t vk : {vk_e, vk_lcontrol, vk_rcontrol}) {
             if (held_[vk]) {
-                bench_key(vk, false);
+                keyboard_type(vk, false);
             }
         }
         held_ = {};
-        bench_keyboard_close();
+        keyboard_close();
     }
 
     void type(const std::vector<Stroke>& strokes) {
         for (const Stroke& s : strokes) {
-            bench_key(s.vk, s.down);
+            keyboard_type(s.vk, s.down);
             held_[s.vk] = s.down;
         }
-        bench_pump();
+        keyboard_pump();
     }
 
     static int armings() { return count_of(raised(), ev_arming); }

@@ -9,7 +9,7 @@
 // Native only: the module is linked into this program, and its state can be read.
 #include "fsuipc/link.h"
 #include "module/start_state.h"
-#include "platform/standin.h"
+#include "platform/native.h"
 #endif
 
 namespace {
@@ -66,7 +66,7 @@ TEST_F(Lifecycle, DeinitUndoesInItsOwnOrder) {
 TEST_F(Lifecycle, CallbacksAreTheModulesOwnAndRemovedWithTheirRegistrationArguments) {
     uintptr_t begin = 0;
     uintptr_t end = 0;
-    bench_module_code_range(&g_rig.module, &begin, &end);
+    system_module_code_range(&g_rig.module, &begin, &end);
     rig_init();
     const HostCall added_periodic = g_host.log[0];
     const HostCall added_handler = g_host.log[1];
@@ -100,8 +100,8 @@ TEST_F(Lifecycle, SecondInitWithoutDeinitDoesNothing) {
 #ifndef _WIN32
     EXPECT_EQ(g_start.request_block, block);
     EXPECT_EQ(g_start.hook_handle, hook);
-    EXPECT_EQ(g_standin.set_hook_calls, 1);
-    EXPECT_EQ(standin_hook_count(), 1);
+    EXPECT_EQ(g_native.set_hook_calls, 1);
+    EXPECT_EQ(native_hook_count(), 1);
 #endif
 }
 
@@ -154,9 +154,9 @@ TEST_F(Lifecycle, ReinitAfterGivingUpTriesAgain) {
 TEST_F(Lifecycle, InitHoldsBlockHookAndEnergRId) {
     rig_init();
     EXPECT_NE(g_start.request_block, nullptr);
-    ASSERT_EQ(standin_hook_count(), 1);
-    const StandinHook& hook = g_standin.hooks[0];
-    EXPECT_EQ(hook.thread_id, g_standin.thread_id); // the thread that ran module_init
+    ASSERT_EQ(native_hook_count(), 1);
+    const NativeHook& hook = g_native.hooks[0];
+    EXPECT_EQ(hook.thread_id, g_native.thread_id); // the thread that ran module_init
     EXPECT_EQ(g_start.hook_handle, hook.handle);
     ASSERT_NE(host_named("EnergR"), nullptr);
     EXPECT_EQ(g_start.energr_id, host_named("EnergR")->id);
@@ -172,9 +172,9 @@ TEST_F(Lifecycle, DeinitLetsGoOfTheBlockUnhooksAndKeepsEnergRId) {
     rig_deinit();
     EXPECT_EQ(g_start.request_block, nullptr);
     EXPECT_EQ(g_start.hook_handle, nullptr);
-    EXPECT_EQ(g_standin.unhook_calls, 1);
-    EXPECT_EQ(g_standin.last_unhooked, hook);
-    EXPECT_EQ(standin_hook_count(), 0);
+    EXPECT_EQ(g_native.unhook_calls, 1);
+    EXPECT_EQ(g_native.last_unhooked, hook);
+    EXPECT_EQ(native_hook_count(), 0);
     EXPECT_EQ(g_link.block_start, nullptr); // the link let go of the block
     EXPECT_EQ(g_link.fsuipc_window, nullptr);
     EXPECT_EQ(g_start.energr_id, id);
@@ -185,24 +185,24 @@ TEST_F(Lifecycle, DeinitWithNothingHeldStillRunsEveryStep) {
     // Never initialised: no block, no hook. Every step but the release still runs.
     rig_deinit();
     EXPECT_EQ(g_start.request_block, nullptr);
-    EXPECT_EQ(g_standin.unhook_calls, 1);
-    EXPECT_EQ(g_standin.last_unhooked, nullptr);
+    EXPECT_EQ(g_native.unhook_calls, 1);
+    EXPECT_EQ(g_native.last_unhooked, nullptr);
     EXPECT_EQ(host_count(HostCallKind::remove_periodic), 1);
     EXPECT_EQ(host_count(HostCallKind::remove_key_handler), 1);
 }
 
 TEST_F(Lifecycle, FailedHookLeavesHandleNullAndDeinitUnhooksNull) {
-    g_standin.fail_set_hook = true;
+    g_native.fail_set_hook = true;
     rig_init();
-    EXPECT_EQ(g_standin.set_hook_calls, 1);
+    EXPECT_EQ(g_native.set_hook_calls, 1);
     EXPECT_EQ(g_start.hook_handle, nullptr);
     // The rest of start-up went on.
     EXPECT_NE(g_start.request_block, nullptr);
     EXPECT_EQ(g_host.key_handler_registrations, 1);
     EXPECT_NE(host_named("EnergR"), nullptr);
     rig_deinit();
-    EXPECT_EQ(g_standin.unhook_calls, 1);
-    EXPECT_EQ(g_standin.last_unhooked, nullptr);
+    EXPECT_EQ(g_native.unhook_calls, 1);
+    EXPECT_EQ(g_native.last_unhooked, nullptr);
 }
 
 TEST_F(Lifecycle, ReinitTakesTheBlockAndAFreshHook) {
@@ -213,7 +213,7 @@ TEST_F(Lifecycle, ReinitTakesTheBlockAndAFreshHook) {
     EXPECT_NE(g_start.request_block, nullptr);
     EXPECT_NE(g_start.hook_handle, nullptr);
     EXPECT_NE(g_start.hook_handle, first_hook);
-    EXPECT_EQ(standin_hook_count(), 1);
+    EXPECT_EQ(native_hook_count(), 1);
 }
 
 #endif // _WIN32

@@ -117,7 +117,7 @@ class Link : public ::testing::Test {
         host_reset();
         link_close();
         peer_stop();
-        bench_program_code_range(&code_begin, &code_end);
+        system_program_code_range(&code_begin, &code_end);
         ASSERT_LT(code_begin, code_end);
         peer_set_code_range(code_begin, code_end);
         // The add-on, with the tap in front of its window.

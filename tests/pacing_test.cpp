@@ -13,7 +13,7 @@
 #ifndef _WIN32
 // Native only: the module is linked into this program, and its state can be read.
 #include "module/start_state.h"
-#include "platform/standin.h"
+#include "platform/native.h"
 #endif
 
 namespace {
@@ -70,7 +70,7 @@ TEST_F(Pacing, AbsentAddOnIsTriedSixTimesThenGivenUp) {
         host_set(tok_count, 4.0);
         rig_init();
 #ifndef _WIN32
-        const int finds = g_standin.find_window_calls;
+        const int finds = g_native.find_window_calls;
 #endif
         for (int call = 1; call <= 9; ++call) {
             SCOPED_TRACE(::testing::Message() << "call " << call);
@@ -89,7 +89,7 @@ TEST_F(Pacing, AbsentAddOnIsTriedSixTimesThenGivenUp) {
             EXPECT_EQ(g_start.connected, connected ? 1 : 0);
             EXPECT_EQ(g_start.connect_failures, std::min(call, std::min(appears - 1, 6)));
             EXPECT_EQ(g_start.gave_up, given_up ? 1 : 0);
-            EXPECT_EQ(g_standin.find_window_calls - finds, std::min(call, 6));
+            EXPECT_EQ(g_native.find_window_calls - finds, std::min(call, 6));
 #endif
             host_clear_log();
             host_key_event(ev_auto_start); // given up: the key handler acts on nothing

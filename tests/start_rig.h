@@ -1,7 +1,7 @@
 // A rig for the sequencer's tests: the module with a connected add-on, engines whose firing and
 // running follow a script, and one trace per sequencer step of what the module did through the
 // add-on's window and the host's services. Every exchange of a step is told by the bench's reader
-// (bench/reader.h: records in order, offsets and sizes), its wParam checked against its records,
+// (standin/reader.h: records in order, offsets and sizes), its wParam checked against its records,
 // and the step labelled by the kinds of its exchanges.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/reader.h"
+#include "standin/reader.h"
 #include "fsuipc/wire.h"
 #include "standin/fixture.h"
 #include "standin/numbers.h"

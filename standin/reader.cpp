@@ -1,4 +1,4 @@
-#include "bench/reader.h"
+#include "standin/reader.h"
 
 #include <string>
 
