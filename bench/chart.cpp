@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bench/scenario.h"
+#include "bench/chart.h"
 #include "bench/text.h"
 
 namespace {

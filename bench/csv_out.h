@@ -7,6 +7,6 @@
 
 #include <string>
 
-#include "bench/scenario.h"
+#include "bench/records.h"
 
 std::string steps_csv(const ScenarioOptions& options, const ScenarioResult& result);

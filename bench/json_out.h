@@ -6,6 +6,6 @@
 
 #include <string>
 
-#include "bench/scenario.h"
+#include "bench/records.h"
 
 std::string summary_json(const ScenarioOptions& options, const ScenarioResult& result);

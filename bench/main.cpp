@@ -7,7 +7,9 @@
 #include "bench/json_out.h"
 #include "bench/options.h"
 #include "bench/output_file.h"
+#include "bench/chart.h"
 #include "bench/scenario.h"
+#include "bench/timeline.h"
 
 int main(int argc, char** argv) {
     BenchOptions b;

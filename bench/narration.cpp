@@ -3,14 +3,9 @@
 #include <cstring>
 
 #include "bench/text.h"
-#include "standin/numbers.h"
 #include "standin/host.h"
 #include "standin/numbers.h"
 #include "standin/peer.h"
-
-namespace {
-constexpr int phase3_running_steps = 360; // a phase 3 ends after this many steps running
-} // namespace
 
 void Narrator::act(double t, const std::string& text) {
     close_runs(-1);
@@ -61,13 +56,11 @@ void Narrator::raised(double t, uint32_t event) {
 }
 
 void Narrator::set_stage(double t, int n, Stage s, const std::string& detail) {
-    if (stage[n] == s && !held[n]) {
+    const Stage was = stages.stage[n];
+    if (!stages_enter(&stages, n, s)) {
         return;
     }
     close_runs(n);
-    const Stage was = stage[n];
-    stage[n] = s;
-    held[n] = false;
     EngineSummary& e = r.engine[n];
     e.last_stage = s;
     std::string text;
@@ -109,8 +102,7 @@ void Narrator::set_stage(double t, int n, Stage s, const std::string& detail) {
 
 void Narrator::worked_on(double t, int n) {
     r.engine[n].last_step_at = t;
-    last_activity = t;
-    idle_noted = false;
+    stages_worked(&stages, t);
 }
 
 void Narrator::exchange(double t, const ReadExchange& x, bool* phase2_read, bool* phase2_wrote) {
@@ -127,11 +119,8 @@ void Narrator::exchange(double t, const ReadExchange& x, bool* phase2_read, bool
     case ExchangeKind::connection_check:
         return;
     case ExchangeKind::phase1_reads:
-        worked_on(t, n);
-        if (stage_phase(stage[n]) != 1) {
-            // The stage comes with the writes of the same step.
-            stage[n] = Stage::idle;
-        }
+        r.engine[n].last_step_at = t;
+        stages_phase1_reads(&stages, n, t);
         return;
     case ExchangeKind::phase2_reads:
         worked_on(t, n);
@@ -141,18 +130,18 @@ void Narrator::exchange(double t, const ReadExchange& x, bool* phase2_read, bool
         set_stage(t, n, Stage::spin_up);
         return;
     case ExchangeKind::hold_writes:
-        set_stage(t, n, Stage::hold, format(" at speed %.1f", engine[n].written));
+        set_stage(t, n, Stage::hold, format(" at speed %.1f", aircraft.engine[n].written));
         return;
     case ExchangeKind::ramp_writes:
         set_stage(t, n, Stage::ramp);
         return;
     case ExchangeKind::handover_writes:
-        if (stage_phase(stage[n]) != 1) {
+        if (stage_phase(stages.stage[n]) != 1) {
             set_stage(t, n, Stage::spin_up); // phase 1 ended at its first step
         }
         close_runs(n);
         say(t, n,
-            format("phase 1 ends at speed %.1f: 1 written to 0x%04X", engine[n].written,
+            format("phase 1 ends at speed %.1f: 1 written to 0x%04X", aircraft.engine[n].written,
                    off_handover[n]));
         return; // phase 2 shows at the next step
 
@@ -188,12 +177,9 @@ void Narrator::observe(double t) {
     }
     if (step) {
         for (int n = 1; n <= 4; ++n) {
-            // Phase 3 ends after its running steps or once every engine runs; a phase 3
-            // that stops short of both was stopped from outside (the second start key).
-            if (stage[n] == Stage::running_in && !phase23[n] && !held[n] &&
-                (running_steps[n] >= phase3_running_steps || all_running())) {
-                set_stage(r.engine[n].phase3_end, n, Stage::idle,
-                          format(": phase 3 ended at %.2f s", r.engine[n].phase3_end));
+            if (!phase23[n] && stages_phase3_over(stages, n, aircraft_all_running(aircraft))) {
+                set_stage(stages.phase3_end[n], n, Stage::idle,
+                          format(": phase 3 ended at %.2f s", stages.phase3_end[n]));
             }
         }
     }
@@ -220,12 +206,9 @@ void Narrator::observe(double t) {
         if (phase2_read[n] && !phase2_wrote[n]) {
             set_stage(t, n, Stage::firing); // fires, and its own speed is the higher
         } else if (phase23[n] && !phase2_read[n]) {
-            if (stage[n] != Stage::running_in) {
-                running_steps[n] = 0;
-            }
+            stages_phase3_step(&stages, n, t, aircraft.engine[n].running);
             set_stage(t, n, Stage::running_in);
             r.engine[n].phase3_end = t;
-            running_steps[n] += engine[n].running;
         }
     }
 
@@ -250,13 +233,7 @@ void Narrator::observe(double t) {
         const EventRole role = event_role(c.a);
         if (c.a == ev_arming) {
             // Every engine not running goes back to phase 1: the next step shows it.
-            armed_seen = true;
-            idle_noted = false;
-            last_activity = t;
-            for (int n = 1; n <= 4; ++n) {
-                held[n] = false;
-                stage[n] = Stage::idle;
-            }
+            stages_armed(&stages, t);
         }
         if (role.engine != 0 && std::strcmp(role.name, "replay") != 0) {
             worked_on(t, role.engine);
@@ -271,41 +248,34 @@ void Narrator::observe(double t) {
     }
 }
 
-bool Narrator::all_running() const {
-    for (int n = 1; n <= o.engines; ++n) {
-        if (!engine[n].running) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void Narrator::after_step(double t) {
-    if (last_activity == t || !armed_seen || idle_noted) {
+    // A step in which the module worked on no engine.
+    if (!stages_idle_step(&stages, t)) {
         return;
     }
-    // A step in which the module worked on no engine.
-    idle_noted = true;
     for (int n = 1; n <= 4; ++n) {
-        if (stage[n] != Stage::idle && !held[n]) {
-            held[n] = true;
+        if (stages_hold(&stages, n)) {
             close_runs(n);
             say(t, n,
                 format("the module no longer steps it: held in phase %d (%s)",
-                       stage_phase(stage[n]), stage_name(stage[n])));
+                       stage_phase(stages.stage[n]), stage_name(stages.stage[n])));
         }
     }
-    if (all_running() && r.over_at < 0) {
-        r.over_at = last_activity;
+    const bool all_running = aircraft_all_running(aircraft);
+    if (all_running && r.over_at < 0) {
+        r.over_at = stages.last_activity;
         say(t, 0, "sequence over: every engine runs and the module works on none");
-    } else if (!all_running()) {
+    } else if (!all_running) {
         say(t, 0, "the module works on no engine, and not every engine runs");
     }
 }
 
 void Narrator::advance_engines(double t, double dt) {
+    EngineChange changes[5] = {};
+    aircraft_advance(&aircraft, t, dt, changes);
+    const EngineModel* engine = aircraft.engine;
     for (int n = 1; n <= o.engines; ++n) {
-        const EngineChange c = engine_advance(&engine[n], t, dt);
+        const EngineChange c = changes[n];
         EngineSummary& e = r.engine[n];
         if (c.fired || c.stopped) {
             close_runs(n); // its key events so far come first
@@ -333,13 +303,6 @@ void Narrator::advance_engines(double t, double dt) {
                        tok_running[n]));
         }
     }
-    publish_running();
-}
-
-void Narrator::publish_running() {
-    for (int n = 1; n <= 4; ++n) {
-        host_set(tok_running[n], n <= o.engines && engine[n].running ? 1.0 : 0.0);
-    }
 }
 
 void Narrator::sample(double t) {
@@ -348,10 +311,11 @@ void Narrator::sample(double t) {
     s.step = stepped;
     stepped = false;
     for (int n = 1; n <= 4; ++n) {
-        s.speed[n] = n <= o.engines ? engine[n].speed : 0.0;
-        s.stage[n] = stage[n];
-        s.fired[n] = n <= o.engines && engine[n].fired;
-        s.running[n] = n <= o.engines && engine[n].running;
+        const EngineModel& e = aircraft.engine[n];
+        s.speed[n] = n <= o.engines ? e.speed : 0.0;
+        s.stage[n] = stages.stage[n];
+        s.fired[n] = n <= o.engines && e.fired;
+        s.running[n] = n <= o.engines && e.running;
     }
     s.energr = energr;
     r.samples.push_back(s);

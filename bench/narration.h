@@ -1,6 +1,7 @@
-// The narration of a run: what the module does, read off its interfaces by standin/reader.h and
-// told as timeline entries, beside the engine models it moves. The scenario (bench/scenario.cpp)
-// drives the run and asks the narrator to look after every call into the module.
+// The narration of a run: what the module does, read off its interfaces by standin/reader.h,
+// followed by the stage tracker (bench/stages.h) and told in words as timeline entries, beside
+// what the aircraft's engines do. The scenario (bench/scenario.cpp) drives the run and asks the
+// narrator to look after every call into the module.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine_model.h"
+#include "bench/aircraft.h"
+#include "bench/records.h"
+#include "bench/stages.h"
 #include "standin/reader.h"
-#include "bench/scenario.h"
 
 struct EventRun {
     uint32_t event;
@@ -22,13 +24,8 @@ struct Narrator {
     const ScenarioOptions& o;
     ScenarioResult& r;
     const std::function<void(const TimelineEntry&)>& sink;
-    EngineModel engine[5];
-    Stage stage[5];
-    bool held[5];         // the module stopped stepping the engine before its phase 3 ended
-    int running_steps[5]; // phase-3 steps seen with the engine running
-    bool armed_seen;      // an arming key event was raised
-    bool idle_noted;      // "nothing to do" said since the latest activity
-    double last_activity;
+    Aircraft& aircraft;
+    StageTracker stages;
     double energr;
     int energr_sets;
     uint32_t exchanges_seen;
@@ -37,10 +34,9 @@ struct Narrator {
     std::vector<EventRun> runs;
 
     Narrator(const ScenarioOptions& options, ScenarioResult& result,
-             const std::function<void(const TimelineEntry&)>& on_entry)
-        : o(options), r(result), sink(on_entry), engine{}, stage{}, held{}, running_steps{},
-          armed_seen(false), idle_noted(false), last_activity(-1), energr(0), energr_sets(0),
-          exchanges_seen(0), opened_noted(false), stepped(false) {}
+             const std::function<void(const TimelineEntry&)>& on_entry, Aircraft& plane)
+        : o(options), r(result), sink(on_entry), aircraft(plane), stages(stages_start()), energr(0),
+          energr_sets(0), exchanges_seen(0), opened_noted(false), stepped(false) {}
 
     // What the simulator does: the repeats of key events so far are said first.
     void act(double t, const std::string& text);
@@ -65,14 +61,11 @@ struct Narrator {
     // step ran (the module refreshes the engine count once per step).
     void observe(double t);
 
-    bool all_running() const;
-
     void after_step(double t);
 
     // ---- the engines ------------------------------------------------------------------------
+    // The aircraft moved on to `t` by `dt`, told.
     void advance_engines(double t, double dt);
-
-    void publish_running();
 
     void sample(double t);
 };

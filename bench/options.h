@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "bench/scenario.h"
+#include "bench/records.h"
 
 struct BenchOptions {
     ScenarioOptions scenario;

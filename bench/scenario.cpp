@@ -21,28 +21,6 @@ constexpr uint16_t scaler_value = 1600; // 0x08C8: spin_ratio 400 with k 1.0
 constexpr double k_value = 1.0;         // 0x2440
 constexpr double quiet_end = 5.0;       // seconds of a module doing nothing that end a run
 
-Narrator* g_bench; // the observers' context
-
-void on_peer_exchange(void*) {
-    // What the engines show at their offsets, just before FSUIPC serves the block.
-    for (int n = 1; n <= g_bench->o.engines; ++n) {
-        const EngineModel& e = g_bench->engine[n];
-        peer_put16(off_firing[n], static_cast<uint16_t>(engine_firing_word(e)));
-        peer_put_double(off_speed[n], e.speed);
-    }
-}
-
-void on_peer_write(void*, uint32_t offset, uint32_t size, const uint8_t* data) {
-    if (size != 8) {
-        return;
-    }
-    if (int n = engine_of(off_speed, offset); n != 0 && n <= g_bench->o.engines) {
-        double v;
-        std::memcpy(&v, data, 8);
-        engine_write_speed(&g_bench->engine[n], v);
-    }
-}
-
 const char* fsuipc_words(FsuipcMode m) {
     switch (m) {
     case FsuipcMode::present:
@@ -99,12 +77,9 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
         return false;
     }
     keyboard_watch(&g_rig.module);
-    for (int n = 1; n <= o.engines; ++n) {
-        b.engine[n] = engine_make(o.engine[n]);
-    }
     host_set(tok_count, o.engines);
     host_set(tok_arm_check, o.arm_check);
-    b.publish_running();
+    aircraft_publish_running(b.aircraft);
     g_host.delivery = Delivery::deferred; // raised events reach the handler next frame
 
     if (o.fsuipc != FsuipcMode::absent) {
@@ -116,13 +91,12 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
         } else if (o.fsuipc == FsuipcMode::too_old) {
             g_peer.version = addon_version - 1;
         }
-        g_peer.on_exchange = &on_peer_exchange;
-        g_peer.on_write = &on_peer_write;
+        aircraft_attach(&b.aircraft);
     }
     {
         std::string running;
         for (int n = 1; n <= o.engines; ++n) {
-            if (b.engine[n].running) {
+            if (b.aircraft.engine[n].running) {
                 running += format("%s%d", running.empty() ? "" : ", ", n);
             }
         }
@@ -194,7 +168,7 @@ void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
             if (!r.ok) {
                 break;
             }
-            if (b.last_activity < t) {
+            if (b.stages.last_activity < t) {
                 b.say(t, 0, "the module raised no arming event: nothing is started");
             }
         }
@@ -217,7 +191,7 @@ void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
         if (r.over_at >= 0 && t >= std::max(r.over_at, tail_end) + o.tail) {
             break;
         }
-        if (commanded && t >= r.command_at + quiet_end && t - b.last_activity >= quiet_end &&
+        if (commanded && t >= r.command_at + quiet_end && t - b.stages.last_activity >= quiet_end &&
             (o.second_start_key_at < 0 || second_key_sent) && t >= tail_end) {
             b.say(t, 0, format("the module has done nothing for %.0f s: the run ends", quiet_end));
             break;
@@ -231,7 +205,7 @@ void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
     b.close_runs(-1);
     r.end_time = t;
     for (int n = 1; n <= o.engines; ++n) {
-        r.engine[n].running = b.engine[n].running;
+        r.engine[n].running = b.aircraft.engine[n].running;
     }
     r.exchanges = g_peer.exchanges;
     r.record_bytes = g_peer.record_bytes;
@@ -246,8 +220,8 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
                             const std::function<void(const TimelineEntry&)>& on_entry,
                             const std::function<void(const Sample&)>& on_sample) {
     ScenarioResult r;
-    Narrator b(o, r, on_entry);
-    g_bench = &b;
+    Aircraft aircraft = aircraft_make(o);
+    Narrator b(o, r, on_entry, aircraft);
     KeyboardProbe probe{};
     bool keyboard = false;
     if (set_up(b, &probe, &keyboard)) {
@@ -256,9 +230,7 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
     if (keyboard) {
         keyboard_close();
     }
-    g_peer.on_exchange = nullptr;
-    g_peer.on_write = nullptr;
+    aircraft_detach();
     rig_unload();
-    g_bench = nullptr;
     return r;
 }

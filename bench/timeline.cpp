@@ -1,7 +1,7 @@
 // The readable side of a run: one line per timeline entry, and the summary after it.
 #include <cstdio>
 
-#include "bench/scenario.h"
+#include "bench/timeline.h"
 #include "bench/text.h"
 
 namespace {

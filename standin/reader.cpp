@@ -58,19 +58,19 @@ EventRole event_role(uint32_t event) {
         return {"replay", "key-sequence replay: engine select", n};
     }
     if (int n = engine_of(ev_hold, event)) {
-        return {"ev_hold", "a hold-stage step", n};
+        return {"hold_step_event", "a hold-stage step", n};
     }
     if (int n = engine_of(ev_phase1_end, event)) {
-        return {"ev_phase1_end", "phase 1 ends", n};
+        return {"phase1_end_event", "phase 1 ends", n};
     }
     if (int n = engine_of(ev_phase23, event)) {
-        return {"ev_phase23", "a phase-2 or phase-3 step", n};
+        return {"phase23_step_event", "a phase-2 or phase-3 step", n};
     }
     if (int n = engine_of(ev_firing_check, event)) {
-        return {"ev_firing_check", "a firing step, firing check below 1.0", n};
+        return {"firing_check_event", "a firing step, firing check below 1.0", n};
     }
     if (int n = engine_of(ev_phase3_entry, event)) {
-        return {"ev_phase3_entry", "phase 3 entered with the start latched", n};
+        return {"phase3_entry_event", "phase 3 entered with the start latched", n};
     }
     return {"unknown", "not a key event the module should raise", 0};
 }

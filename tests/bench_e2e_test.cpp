@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "bench/chart.h"
 #include "bench/scenario.h"
+#include "bench/timeline.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "bench/csv_out.h"
 #include "bench/json_out.h"
 #include "bench/output_file.h"
+#include "bench/scenario.h"
 
 namespace {
 

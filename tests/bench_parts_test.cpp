@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "bench/options.h"
+#include "bench/chart.h"
 #include "bench/scenario.h"
+#include "bench/timeline.h"
 #include "module/start_state.h"
 
 namespace {
