@@ -87,7 +87,7 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
         peer_put_double(off_k_factor, k_value);
         peer_put16(off_scaler, scaler_value);
         if (o.fsuipc == FsuipcMode::refusing) {
-            g_peer.refuse = true;
+            g_peer.knobs.refuse = true;
         } else if (o.fsuipc == FsuipcMode::too_old) {
             g_peer.version = addon_version - 1;
         }

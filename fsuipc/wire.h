@@ -88,10 +88,26 @@ inline uint32_t wire_destination(const uint8_t* record) { // reads only
 
 // Why a bounded walk stopped.
 enum class WireEnd : uint8_t {
-    terminator, // a zero type field where the next record would start
-    bad_type,   // a type field that is neither read nor write
-    truncated,  // a header or data running past the block's length
+    terminator,      // a zero type field where the next record would start
+    bad_type,        // a type field that is neither read nor write
+    header_past_end, // a record header running past the block's length
+    record_past_end, // a record's data running past the block's length
 };
+
+// The verdict, in words, on a block whose records should have gone on where a walk stopped for
+// `end` (a checker that knows the records' length: a terminator inside it is a bad type too).
+inline const char* wire_end_words(WireEnd end) {
+    switch (end) {
+    case WireEnd::terminator:
+    case WireEnd::bad_type:
+        return "bad record type";
+    case WireEnd::header_past_end:
+        return "record header past the end";
+    case WireEnd::record_past_end:
+        return "record past the end";
+    }
+    return "";
+}
 
 // The record at `position` of a block whose first `length` bytes may be read, for a walker that
 // trusts nothing in the block (the add-on, the checks around it, the fuzz targets). Answers true
@@ -100,7 +116,7 @@ enum class WireEnd : uint8_t {
 inline bool wire_next(const uint8_t* block, uint32_t length, uint32_t position, WireRecord* out,
                       WireEnd* end) {
     if (position > length || length - position < 4) {
-        *end = WireEnd::truncated;
+        *end = WireEnd::header_past_end;
         return false;
     }
     const uint32_t type = load32(block + position);
@@ -114,13 +130,13 @@ inline bool wire_next(const uint8_t* block, uint32_t length, uint32_t position, 
     }
     const uint32_t room = length - position;
     if (room < wire_header_size(type)) {
-        *end = WireEnd::truncated;
+        *end = WireEnd::header_past_end;
         return false;
     }
     const uint8_t* const p = block + position;
     const uint32_t size = wire_size(p);
     if (size > room - wire_header_size(type)) {
-        *end = WireEnd::truncated;
+        *end = WireEnd::record_past_end;
         return false;
     }
     out->position = position;

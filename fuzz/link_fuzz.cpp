@@ -374,9 +374,7 @@ void reset(FuzzedDataProvider& in) {
     std::memset(g_peer.memory, 0, sizeof g_peer.memory);
     g_peer.window = nullptr;
     g_peer.front = &window_proc; // the add-on's window answers as the input says
-    g_peer.refuse = false;
-    g_peer.refuse_from = g_peer.refuse_only = 0;
-    g_peer.corruption = PeerCorruption::none;
+    peer_knobs_reset();
     g_peer.on_write = nullptr;
     g_peer.on_exchange = nullptr;
     g_peer.exchanges = 0;

@@ -175,17 +175,17 @@ void run(Input& in) {
             break;
         case 8: { // the add-on misbehaves from the next exchange on
             const uint8_t b = in.byte();
-            g_peer.corruption = static_cast<PeerCorruption>(b % 7);
-            g_peer.corrupt_from = g_peer.exchanges + 1 + (b >> 3) % 4;
-            g_peer.corrupt_record = in.byte() % 6;
-            g_peer.garbage_seed = in.word() | 1;
+            g_peer.knobs.corruption = static_cast<PeerCorruption>(b % 7);
+            g_peer.knobs.corrupt_from = g_peer.exchanges + 1 + (b >> 3) % 4;
+            g_peer.knobs.corrupt_record = in.byte() % 6;
+            g_peer.knobs.garbage_seed = in.word() | 1;
             break;
         }
         case 9: { // the add-on refuses
             const uint8_t b = in.byte();
-            g_peer.refuse = (b & 1) != 0;
-            g_peer.refuse_only = (b & 2) ? g_peer.exchanges + 1 + (b >> 4) : 0;
-            g_peer.refuse_from = (b & 4) ? g_peer.exchanges + 1 + (b >> 4) : 0;
+            g_peer.knobs.refuse = (b & 1) != 0;
+            g_peer.knobs.refuse_only = (b & 2) ? g_peer.exchanges + 1 + (b >> 4) : 0;
+            g_peer.knobs.refuse_from = (b & 4) ? g_peer.exchanges + 1 + (b >> 4) : 0;
             break;
         }
         case 10: { // the add-on's identity

@@ -19,11 +19,11 @@ void violate(const char* what, uint32_t a) {
 }
 
 uint32_t next_random() {
-    uint32_t x = g_peer.garbage_seed != 0 ? g_peer.garbage_seed : 0x9E3779B9u;
+    uint32_t x = g_peer.knobs.garbage_seed != 0 ? g_peer.knobs.garbage_seed : 0x9E3779B9u;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    g_peer.garbage_seed = x;
+    g_peer.knobs.garbage_seed = x;
     return x;
 }
 
@@ -41,13 +41,7 @@ bool check_block(const uint8_t* block, uint32_t sent) {
         WireRecord r;
         WireEnd why;
         if (!wire_next(block, end, pos, &r, &why)) {
-            if (end - pos < sizeof(WriteRecordHeader)) {
-                violate("record header past wParam", pos);
-            } else if (why != WireEnd::truncated) {
-                violate("bad record type", load32(block + pos));
-            } else {
-                violate("record past wParam", pos);
-            }
+            violate(wire_end_words(why), pos);
             return false;
         }
         if (r.offset >= peer_memory_size || r.size > peer_memory_size - r.offset) {
@@ -106,13 +100,14 @@ void corrupt(uint8_t* block, uint32_t sent) {
     uint32_t pos = block_header_size;
     WireRecord r;
     WireEnd why;
-    for (uint32_t k = 0; k < g_peer.corrupt_record && wire_next(block, end, pos, &r, &why); ++k) {
+    for (uint32_t k = 0; k < g_peer.knobs.corrupt_record && wire_next(block, end, pos, &r, &why);
+         ++k) {
         pos = r.next;
     }
-    if (pos >= end && g_peer.corruption != PeerCorruption::terminator) {
+    if (pos >= end && g_peer.knobs.corruption != PeerCorruption::terminator) {
         return;
     }
-    switch (g_peer.corruption) {
+    switch (g_peer.knobs.corruption) {
     case PeerCorruption::none:
         break;
     case PeerCorruption::bad_type:
@@ -162,8 +157,8 @@ intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam
         return 0;
     }
     const uint32_t n = g_peer.exchanges;
-    if (g_peer.refuse || (g_peer.refuse_from != 0 && n >= g_peer.refuse_from) ||
-        g_peer.refuse_only == n) {
+    if (g_peer.knobs.refuse || (g_peer.knobs.refuse_from != 0 && n >= g_peer.knobs.refuse_from) ||
+        g_peer.knobs.refuse_only == n) {
         return 0;
     }
     if (g_peer.on_exchange != nullptr) {
@@ -172,11 +167,11 @@ intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam
     peer_put32(off_addon_version, g_peer.version);
     peer_put32(off_sim_code, g_peer.sim_word);
     serve(block, sent);
-    if (g_peer.corruption != PeerCorruption::none && n >= g_peer.corrupt_from) {
+    if (g_peer.knobs.corruption != PeerCorruption::none && n >= g_peer.knobs.corrupt_from) {
         corrupt(block, sent);
     }
-    if (g_peer.reenter != nullptr && n == g_peer.reenter_at) {
-        g_peer.reenter();
+    if (g_peer.knobs.reenter != nullptr && n == g_peer.knobs.reenter_at) {
+        g_peer.knobs.reenter();
     }
     return 1;
 }
@@ -209,6 +204,10 @@ void peer_stop() {
     std::memset(static_cast<void*>(&g_peer), 0, sizeof g_peer);
     g_peer.code_begin = begin;
     g_peer.code_end = end;
+}
+
+void peer_knobs_reset() {
+    g_peer.knobs = PeerKnobs{};
 }
 
 void peer_set_code_range(uintptr_t begin, uintptr_t end) {

@@ -16,6 +16,21 @@ enum class PeerCorruption : uint32_t {
     garbage,       // every byte of the reply from one record on is random
 };
 
+// How the add-on misbehaves: every fault knob in one record, all off in PeerKnobs{}.
+struct PeerKnobs {
+    bool refuse;          // answer 0 to every message
+    uint32_t refuse_from; // answer 0 from this exchange on (0: never)
+    uint32_t refuse_only; // answer 0 to exactly this exchange, counted from 1 (0: none)
+    PeerCorruption corruption;
+    uint32_t corrupt_from;   // corrupt replies from this exchange on, counted from 1
+    uint32_t corrupt_record; // which record of the block (0 the first)
+    uint32_t garbage_seed;
+    // Something the window procedure does inside one message (counted from 1) after serving it,
+    // as the add-on or a message the host handles during the send might: calls into the module.
+    uint32_t reenter_at;
+    void (*reenter)();
+};
+
 struct PeerRecordLog {
     uint32_t exchange; // index of the exchange it travelled in
     uint32_t type;     // 1 read, 2 write
@@ -39,18 +54,7 @@ struct Peer {
     uint32_t version;  // 0x3304
     uint32_t sim_word; // 0x3308: 0xFADE in the upper half, the simulator's code below
 
-    // Behaviour.
-    bool refuse;          // answer 0 to every message
-    uint32_t refuse_from; // answer 0 from this exchange on (0: never)
-    uint32_t refuse_only; // answer 0 to exactly this exchange, counted from 1 (0: none)
-    PeerCorruption corruption;
-    uint32_t corrupt_from;   // corrupt replies from this exchange on, counted from 1
-    uint32_t corrupt_record; // which record of the block (0 the first)
-    uint32_t garbage_seed;
-    // Something the window procedure does inside one message (counted from 1) after serving it,
-    // as the add-on or a message the host handles during the send might: calls into the module.
-    uint32_t reenter_at;
-    void (*reenter)();
+    PeerKnobs knobs; // how it misbehaves; all off after peer_start
 
     // A procedure in front of the add-on's window (null: none). It receives every message the
     // window receives and hands it on to peer_message itself, so that it sees each block as
@@ -83,6 +87,9 @@ void peer_vanish();
 void peer_appear();
 // Back to absent with an empty memory and log.
 void peer_stop();
+
+// Every fault knob off: the add-on behaves well again, its memory, log and window as they are.
+void peer_knobs_reset();
 
 void peer_set_code_range(uintptr_t begin, uintptr_t end);
 

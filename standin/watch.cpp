@@ -42,13 +42,7 @@ void inspect_block(const uint8_t* block, uint32_t sent) {
         WireRecord r;
         WireEnd why;
         if (!wire_next(block, end, pos, &r, &why)) {
-            if (end - pos < sizeof(WriteRecordHeader)) {
-                broken("record header past the sent bytes", pos);
-            } else if (why == WireEnd::truncated) {
-                broken("record past the sent bytes", pos);
-            } else {
-                broken("bad record type", load32(block + pos));
-            }
+            broken(wire_end_words(why), pos);
             return;
         }
         if (r.type == record_read) {

@@ -58,10 +58,10 @@ void no_tick(int) {}
 
 // The corrupt-reply modes, for every kind, starting with the open or after it.
 template <PeerCorruption kind, uint32_t from, uint32_t record> void corrupt() {
-    g_peer.corruption = kind;
-    g_peer.corrupt_from = from;
-    g_peer.corrupt_record = record;
-    g_peer.garbage_seed = 12345;
+    g_peer.knobs.corruption = kind;
+    g_peer.knobs.corrupt_from = from;
+    g_peer.knobs.corrupt_record = record;
+    g_peer.knobs.garbage_seed = 12345;
 }
 
 template <int at> void vanish_at(int tick) {
@@ -189,8 +189,8 @@ void ctrl_e_storm(int tick) {
 // The add-on's window procedure calls into the module inside 0x482: in the reads of a phase-1
 // step of engine 3.
 template <void (*calls)()> void reenter_mid_start() {
-    g_peer.reenter_at = 41;
-    g_peer.reenter = calls;
+    g_peer.knobs.reenter_at = 41;
+    g_peer.knobs.reenter = calls;
 }
 
 void deinit() {
@@ -211,10 +211,10 @@ const FaultMode fault_modes[] = {
     {"none", nothing, no_tick, steady_time},
     // The add-on.
     {"peer_absent", [] { peer_stop(); }, no_tick, steady_time},
-    {"peer_refuses", [] { g_peer.refuse = true; }, no_tick, steady_time},
-    {"peer_refuses_mid_start", [] { g_peer.refuse_from = 60; }, no_tick, steady_time},
-    {"peer_refuses_once_at_open", [] { g_peer.refuse_only = 1; }, no_tick, steady_time},
-    {"peer_refuses_once_mid_start", [] { g_peer.refuse_only = 40; }, no_tick, steady_time},
+    {"peer_refuses", [] { g_peer.knobs.refuse = true; }, no_tick, steady_time},
+    {"peer_refuses_mid_start", [] { g_peer.knobs.refuse_from = 60; }, no_tick, steady_time},
+    {"peer_refuses_once_at_open", [] { g_peer.knobs.refuse_only = 1; }, no_tick, steady_time},
+    {"peer_refuses_once_mid_start", [] { g_peer.knobs.refuse_only = 40; }, no_tick, steady_time},
     {"peer_vanishes_at_open", nothing, vanish_at<0>, steady_time},
     {"peer_vanishes_mid_start", nothing, vanish_at<250>, steady_time},
     {"peer_vanishes_and_returns", nothing, vanish_and_return, steady_time},

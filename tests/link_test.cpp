@@ -306,14 +306,13 @@ TEST_F(Link, OpenClosesWhenItsExchangeFails) {
     for (const OpenReplyCase& c : cases) {
         SCOPED_TRACE(c.what);
         g_link.peer_version = g_link.sim_code = 0x12345678;
-        g_peer.refuse = c.refuse;
-        g_peer.corruption = c.corruption;
+        g_peer.knobs.refuse = c.refuse;
+        g_peer.knobs.corruption = c.corruption;
         EXPECT_EQ(open_link(block.data(), block.size), c.code);
         EXPECT_EQ(g_link.block_start, nullptr);
         EXPECT_EQ(g_link.peer_version, 0u);
         EXPECT_EQ(g_link.sim_code, 0u);
-        g_peer.refuse = false;
-        g_peer.corruption = PeerCorruption::none;
+        peer_knobs_reset();
         uint32_t value = 0;
         EXPECT_EQ(read_into(0x3304, 4, &value), LINK_NOT_OPEN);
     }
@@ -530,7 +529,7 @@ TEST_F(Link, RefusedReplyWritesNoDestinationAndEmptiesTheQueue) {
         open_default();
         MixedExchange x;
         x.queue();
-        g_peer.refuse = c.peer_refuses;
+        g_peer.knobs.refuse = c.peer_refuses;
         g_tap.override_reply = !c.peer_refuses && !c.vanish;
         g_tap.reply = c.reply;
         if (c.vanish) {
@@ -542,7 +541,7 @@ TEST_F(Link, RefusedReplyWritesNoDestinationAndEmptiesTheQueue) {
         EXPECT_EQ(g_link.next_pos, block.data() + 4);
 
         // The next exchange carries only what was queued after the refusal.
-        g_peer.refuse = false;
+        g_peer.knobs.refuse = false;
         g_tap.override_reply = false;
         const uint32_t messages = g_tap.messages;
         uint16_t check = 0;
@@ -664,12 +663,12 @@ TEST_F(Link, DamagedRepliesWriteNothingOutsideTheQueuedDestinations) {
             open_default();
             MixedExchange x;
             x.queue();
-            g_peer.corruption = c.corruption;
-            g_peer.corrupt_record = static_cast<uint32_t>(c.record);
-            g_peer.corrupt_from = g_peer.exchanges + 1;
-            g_peer.garbage_seed = seed;
+            g_peer.knobs.corruption = c.corruption;
+            g_peer.knobs.corrupt_record = static_cast<uint32_t>(c.record);
+            g_peer.knobs.corrupt_from = g_peer.exchanges + 1;
+            g_peer.knobs.garbage_seed = seed;
             EXPECT_EQ(exchange(), LINK_OK);
-            g_peer.corruption = P::none;
+            g_peer.knobs.corruption = P::none;
             if (c.unsure == 0) {
                 x.expect_delivered(c.delivered);
             } else {
