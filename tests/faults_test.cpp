@@ -47,6 +47,7 @@ struct FaultMode {
     void (*setup)();           // after the world is set up, before module_init
     void (*at_tick)(int tick); // before each periodic call, after the world's own change
     double (*time)(int tick);  // the simulator time of each call
+    bool completes;            // a fault the module rides out: the whole start still comes
 };
 
 double steady_time(int tick) {
@@ -207,90 +208,81 @@ void engine_running_before_start() {
     host_set(tok_running[1], 1.0);
 }
 
-const FaultMode fault_modes[] = {
-    {"none", nothing, no_tick, steady_time},
-    // The add-on.
-    {"peer_absent", [] { peer_stop(); }, no_tick, steady_time},
-    {"peer_refuses", [] { g_peer.knobs.refuse = true; }, no_tick, steady_time},
-    {"peer_refuses_mid_start", [] { g_peer.knobs.refuse_from = 60; }, no_tick, steady_time},
-    {"peer_refuses_once_at_open", [] { g_peer.knobs.refuse_only = 1; }, no_tick, steady_time},
-    {"peer_refuses_once_mid_start", [] { g_peer.knobs.refuse_only = 40; }, no_tick, steady_time},
-    {"peer_vanishes_at_open", nothing, vanish_at<0>, steady_time},
-    {"peer_vanishes_mid_start", nothing, vanish_at<250>, steady_time},
-    {"peer_vanishes_and_returns", nothing, vanish_and_return, steady_time},
-    {"peer_too_old", [] { g_peer.version = addon_version - 1; }, no_tick, steady_time},
-    {"peer_of_another_sim", [] { g_peer.sim_word = 0x12340004; }, no_tick, steady_time},
-    {"peer_of_sim_code_7", [] { g_peer.sim_word = (addon_mark << 16) | 7; }, no_tick, steady_time},
-    {"peer_calls_deinit_inside_0x482", reenter_mid_start<deinit>, no_tick, steady_time},
-    {"peer_calls_deinit_then_init_inside_0x482", reenter_mid_start<deinit_then_init>, no_tick,
-     steady_time},
-    {"reply_bad_type_at_open", corrupt<PeerCorruption::bad_type, 1, 0>, no_tick, steady_time},
-    {"reply_bad_type", corrupt<PeerCorruption::bad_type, 3, 1>, no_tick, steady_time},
-    {"reply_huge_size_at_open", corrupt<PeerCorruption::huge_size, 1, 1>, no_tick, steady_time},
-    {"reply_huge_size", corrupt<PeerCorruption::huge_size, 3, 0>, no_tick, steady_time},
-    {"reply_past_end_size", corrupt<PeerCorruption::past_end_size, 3, 2>, no_tick, steady_time},
-    {"reply_past_end_at_open", corrupt<PeerCorruption::past_end_size, 1, 0>, no_tick, steady_time},
-    {"reply_destination_at_open", corrupt<PeerCorruption::destination, 1, 0>, no_tick, steady_time},
-    {"reply_destination", corrupt<PeerCorruption::destination, 3, 1>, no_tick, steady_time},
-    {"reply_terminator", corrupt<PeerCorruption::terminator, 1, 0>, no_tick, steady_time},
-    {"reply_garbage_at_open", corrupt<PeerCorruption::garbage, 1, 0>, no_tick, steady_time},
-    {"reply_garbage", corrupt<PeerCorruption::garbage, 3, 1>, no_tick, steady_time},
-    // Simulator time.
-    {"time_nan_now_and_then", nothing, no_tick, nan_time<7>},
-    {"time_nan_always", nothing, no_tick, nan_time<1>},
-    {"time_infinite", nothing, no_tick, infinite_time},
-    {"time_huge", nothing, no_tick, huge_time},
-    {"time_going_back", nothing, no_tick, time_going_back},
-    {"time_standing_still", nothing, no_tick, time_standing_still},
-    {"time_in_tiny_steps", nothing, no_tick, time_in_tiny_steps},
-    // Engine count.
-    {"engine_count_0", nothing, engine_count<0, 1>, steady_time},
-    {"engine_count_2_5", nothing, engine_count<5, 2>, steady_time},
-    {"engine_count_5", nothing, engine_count<5, 1>, steady_time},
-    {"engine_count_nan", nothing, engine_count_nan, steady_time},
-    {"engine_count_changing", nothing, engine_count_changing, steady_time},
-    // Running values.
-    {"running_nan", nothing, running_value<0>, steady_time},
-    {"running_minus_zero", nothing, running_value<1>, steady_time},
-    {"running_half", nothing, running_value<2>, steady_time},
-    {"running_infinite", nothing, running_value<3>, steady_time},
-    {"running_flickering", nothing, running_values_flickering, steady_time},
-    {"two_running_before_start", engine_running_before_start, no_tick, steady_time},
-    {"every_host_value_nan", nothing, every_host_value_nan, steady_time},
-    {"peer_values_nan_and_zero", nothing, peer_values_odd, steady_time},
-    // Keys and the host's delivery.
-    {"random_key_events", nothing, random_key_events, steady_time},
-    {"ctrl_e_storm", nothing, ctrl_e_storm, steady_time},
-    {"nested_delivery", nested_delivery, no_tick, steady_time},
-    {"nested_delivery_random_keys", nested_delivery, random_key_events, steady_time},
-    {"nested_delivery_ctrl_e_storm", nested_delivery, ctrl_e_storm, steady_time},
-    {"deferred_delivery", deferred_delivery, deliver_deferred, steady_time},
-};
+// The last column: whether a whole start must still come.
+constexpr bool completes = true;
+constexpr bool any_end = false;
 
-// The modes after which a whole start must still come.
-bool must_complete(const char* name) {
-    static const char* const names[] = {"none",
-                                        "peer_refuses_once_at_open",
-                                        "peer_refuses_once_mid_start",
-                                        "peer_calls_deinit_then_init_inside_0x482",
-                                        "reply_bad_type",
-                                        "reply_past_end_size",
-                                        "reply_destination",
-                                        "reply_terminator",
-                                        "reply_garbage",
-                                        "time_infinite",
-                                        "time_going_back",
-                                        "two_running_before_start",
-                                        "peer_values_nan_and_zero",
-                                        "nested_delivery",
-                                        "deferred_delivery"};
-    for (const char* n : names) {
-        if (std::strcmp(n, name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+const FaultMode fault_modes[] = {
+    {"none", nothing, no_tick, steady_time, completes},
+    // The add-on.
+    {"peer_absent", [] { peer_stop(); }, no_tick, steady_time, any_end},
+    {"peer_refuses", [] { g_peer.knobs.refuse = true; }, no_tick, steady_time, any_end},
+    {"peer_refuses_mid_start", [] { g_peer.knobs.refuse_from = 60; }, no_tick, steady_time,
+     any_end},
+    {"peer_refuses_once_at_open", [] { g_peer.knobs.refuse_only = 1; }, no_tick, steady_time,
+     completes},
+    {"peer_refuses_once_mid_start", [] { g_peer.knobs.refuse_only = 40; }, no_tick, steady_time,
+     completes},
+    {"peer_vanishes_at_open", nothing, vanish_at<0>, steady_time, any_end},
+    {"peer_vanishes_mid_start", nothing, vanish_at<250>, steady_time, any_end},
+    {"peer_vanishes_and_returns", nothing, vanish_and_return, steady_time, any_end},
+    {"peer_too_old", [] { g_peer.version = addon_version - 1; }, no_tick, steady_time, any_end},
+    {"peer_of_another_sim", [] { g_peer.sim_word = 0x12340004; }, no_tick, steady_time, any_end},
+    {"peer_of_sim_code_7", [] { g_peer.sim_word = (addon_mark << 16) | 7; }, no_tick, steady_time,
+     any_end},
+    {"peer_calls_deinit_inside_0x482", reenter_mid_start<deinit>, no_tick, steady_time, any_end},
+    {"peer_calls_deinit_then_init_inside_0x482", reenter_mid_start<deinit_then_init>, no_tick,
+     steady_time, completes},
+    {"reply_bad_type_at_open", corrupt<PeerCorruption::bad_type, 1, 0>, no_tick, steady_time,
+     any_end},
+    {"reply_bad_type", corrupt<PeerCorruption::bad_type, 3, 1>, no_tick, steady_time, completes},
+    {"reply_huge_size_at_open", corrupt<PeerCorruption::huge_size, 1, 1>, no_tick, steady_time,
+     any_end},
+    {"reply_huge_size", corrupt<PeerCorruption::huge_size, 3, 0>, no_tick, steady_time, any_end},
+    {"reply_past_end_size", corrupt<PeerCorruption::past_end_size, 3, 2>, no_tick, steady_time,
+     completes},
+    {"reply_past_end_at_open", corrupt<PeerCorruption::past_end_size, 1, 0>, no_tick, steady_time,
+     any_end},
+    {"reply_destination_at_open", corrupt<PeerCorruption::destination, 1, 0>, no_tick, steady_time,
+     any_end},
+    {"reply_destination", corrupt<PeerCorruption::destination, 3, 1>, no_tick, steady_time,
+     completes},
+    {"reply_terminator", corrupt<PeerCorruption::terminator, 1, 0>, no_tick, steady_time,
+     completes},
+    {"reply_garbage_at_open", corrupt<PeerCorruption::garbage, 1, 0>, no_tick, steady_time,
+     any_end},
+    {"reply_garbage", corrupt<PeerCorruption::garbage, 3, 1>, no_tick, steady_time, completes},
+    // Simulator time.
+    {"time_nan_now_and_then", nothing, no_tick, nan_time<7>, any_end},
+    {"time_nan_always", nothing, no_tick, nan_time<1>, any_end},
+    {"time_infinite", nothing, no_tick, infinite_time, completes},
+    {"time_huge", nothing, no_tick, huge_time, any_end},
+    {"time_going_back", nothing, no_tick, time_going_back, completes},
+    {"time_standing_still", nothing, no_tick, time_standing_still, any_end},
+    {"time_in_tiny_steps", nothing, no_tick, time_in_tiny_steps, any_end},
+    // Engine count.
+    {"engine_count_0", nothing, engine_count<0, 1>, steady_time, any_end},
+    {"engine_count_2_5", nothing, engine_count<5, 2>, steady_time, any_end},
+    {"engine_count_5", nothing, engine_count<5, 1>, steady_time, any_end},
+    {"engine_count_nan", nothing, engine_count_nan, steady_time, any_end},
+    {"engine_count_changing", nothing, engine_count_changing, steady_time, any_end},
+    // Running values.
+    {"running_nan", nothing, running_value<0>, steady_time, any_end},
+    {"running_minus_zero", nothing, running_value<1>, steady_time, any_end},
+    {"running_half", nothing, running_value<2>, steady_time, any_end},
+    {"running_infinite", nothing, running_value<3>, steady_time, any_end},
+    {"running_flickering", nothing, running_values_flickering, steady_time, any_end},
+    {"two_running_before_start", engine_running_before_start, no_tick, steady_time, completes},
+    {"every_host_value_nan", nothing, every_host_value_nan, steady_time, any_end},
+    {"peer_values_nan_and_zero", nothing, peer_values_odd, steady_time, completes},
+    // Keys and the host's delivery.
+    {"random_key_events", nothing, random_key_events, steady_time, any_end},
+    {"ctrl_e_storm", nothing, ctrl_e_storm, steady_time, any_end},
+    {"nested_delivery", nested_delivery, no_tick, steady_time, completes},
+    {"nested_delivery_random_keys", nested_delivery, random_key_events, steady_time, any_end},
+    {"nested_delivery_ctrl_e_storm", nested_delivery, ctrl_e_storm, steady_time, any_end},
+    {"deferred_delivery", deferred_delivery, deliver_deferred, steady_time, completes},
+};
 
 void PrintTo(const FaultMode& mode, std::ostream* os) {
     *os << mode.name;
@@ -344,7 +336,7 @@ TEST_P(Faults, ModuleKeepsItsInvariants) {
     EXPECT_LE(g_host.max_nesting, 1) << "a raised event led to another nested one";
     rig_deinit();
     expect_unwired();
-    if (must_complete(mode.name)) {
+    if (mode.completes) {
         // A fault the module rides out: the whole start still comes, and EnergR goes back to 0.
         for (int n = 1; n <= 4; ++n) {
             EXPECT_EQ(host_get(tok_running[n]), 1.0) << "engine " << n;

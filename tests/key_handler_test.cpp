@@ -9,8 +9,8 @@
 
 #include "tests/commands_rig.h"
 
-#ifndef _WIN32
-// Native only: the module is linked into this program, and its state can be read.
+#ifdef ES_MODULE_LINKED_IN
+// Where the module is linked into this program (natively), its state can be read.
 #include "commands/commands.h"
 #include "module/catalogue.h"
 #include "module/start_state.h"
@@ -428,7 +428,7 @@ TEST_F(KeyHandler, NestedOrDeferredDeliveryChangesNothing) {
 
 // ---- What arming writes (native only: the module's state) -----------------------------------
 
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
 
 struct ArmCase {
     const char* name;
@@ -483,6 +483,6 @@ TEST_F(KeyHandler, ArmingKeepsAnEarlierArmingWhenNothingIsMarked) {
     EXPECT_EQ(g_start.auto_armed, 1);
 }
 
-#endif // _WIN32
+#endif // ES_MODULE_LINKED_IN
 
 } // namespace

@@ -5,8 +5,8 @@
 
 #include "standin/fixture.h"
 
-#ifndef _WIN32
-// Native only: the module is linked into this program, and its state can be read.
+#ifdef ES_MODULE_LINKED_IN
+// Where the module is linked into this program (natively), its state can be read.
 #include "fsuipc/link.h"
 #include "module/start_state.h"
 #include "platform/native.h"
@@ -88,7 +88,7 @@ TEST_F(Lifecycle, CallbacksAreTheModulesOwnAndRemovedWithTheirRegistrationArgume
 // hook, the same block.
 TEST_F(Lifecycle, SecondInitWithoutDeinitDoesNothing) {
     rig_init();
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
     const uint8_t* block = g_start.request_block;
     const HookHandle hook = g_start.hook_handle;
 #endif
@@ -97,7 +97,7 @@ TEST_F(Lifecycle, SecondInitWithoutDeinitDoesNothing) {
     EXPECT_EQ(g_host.log_count, 0);
     EXPECT_EQ(g_host.periodic_registrations, 1);
     EXPECT_EQ(g_host.key_handler_registrations, 1);
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
     EXPECT_EQ(g_start.request_block, block);
     EXPECT_EQ(g_start.hook_handle, hook);
     EXPECT_EQ(g_native.set_hook_calls, 1);
@@ -149,7 +149,7 @@ TEST_F(Lifecycle, ReinitAfterGivingUpTriesAgain) {
 // ---- The request block, the hook and EnergR's identifier (native only: the module's state and
 // the Windows stand-in) ------------------------------------------------------------------------
 
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
 
 TEST_F(Lifecycle, InitHoldsBlockHookAndEnergRId) {
     rig_init();
@@ -216,6 +216,6 @@ TEST_F(Lifecycle, ReinitTakesTheBlockAndAFreshHook) {
     EXPECT_EQ(native_hook_count(), 1);
 }
 
-#endif // _WIN32
+#endif // ES_MODULE_LINKED_IN
 
 } // namespace

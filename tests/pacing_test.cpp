@@ -10,8 +10,8 @@
 
 #include "tests/start_rig.h"
 
-#ifndef _WIN32
-// Native only: the module is linked into this program, and its state can be read.
+#ifdef ES_MODULE_LINKED_IN
+// Where the module is linked into this program (natively), its state can be read.
 #include "module/start_state.h"
 #include "platform/native.h"
 #endif
@@ -69,7 +69,7 @@ TEST_F(Pacing, AbsentAddOnIsTriedSixTimesThenGivenUp) {
         ASSERT_TRUE(rig_load()) << g_rig.error;
         host_set(tok_count, 4.0);
         rig_init();
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
         const int finds = g_native.find_window_calls;
 #endif
         for (int call = 1; call <= 9; ++call) {
@@ -85,7 +85,7 @@ TEST_F(Pacing, AbsentAddOnIsTriedSixTimesThenGivenUp) {
                       appears == 6 && call == 6);
             const bool connected = appears <= call && appears == 6;
             const bool given_up = !connected && call >= 6;
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
             EXPECT_EQ(g_start.connected, connected ? 1 : 0);
             EXPECT_EQ(g_start.connect_failures, std::min(call, std::min(appears - 1, 6)));
             EXPECT_EQ(g_start.gave_up, given_up ? 1 : 0);
@@ -291,7 +291,7 @@ TEST_F(Pacing, StepWhileNotConnectedRunsNoPhaseAndResetsStepDt) {
     EXPECT_EQ(g_host.refresh_counts[tok_running[4]], 2u + 1u); // two steps, one key event
     EXPECT_EQ(host_count(HostCallKind::set_named_var), 0);
     EXPECT_EQ(host_count(HostCallKind::raise_key_event), 0);
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
     EXPECT_EQ(g_start.phase[0], 1);
     EXPECT_EQ(g_start.phase[3], 1);
     EXPECT_EQ(g_start.running_sum, 1.5);
@@ -311,7 +311,7 @@ TEST_F(Pacing, StepWhileNotConnectedRunsNoPhaseAndResetsStepDt) {
 
 // ---- What only the module's state shows (native only) ----------------------------------------
 
-#ifndef _WIN32
+#ifdef ES_MODULE_LINKED_IN
 
 TEST_F(Pacing, StepDtBetweenCalls) {
     rig_init();
@@ -378,6 +378,6 @@ TEST_F(Pacing, LatchUsesTheCountOfThePreviousStep) {
     EXPECT_EQ(g_start.auto_start_latched, 0);
 }
 
-#endif // _WIN32
+#endif // ES_MODULE_LINKED_IN
 
 } // namespace
