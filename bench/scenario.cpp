@@ -38,10 +38,11 @@ const char* fsuipc_words(FsuipcMode m) {
 // Ctrl+E down and up. Typed, it goes through Windows' input (the stand-in's keyboard in the
 // native build); otherwise each keystroke is handed to the module's hook procedure. Answers
 // whether the module raised a key event.
-bool ctrl_e(Narrator& b, double t, KeyboardProbe* probe) {
+bool ctrl_e(Narrator& b, double t) {
     const long long before = g_host.key_events_raised;
     const bool typed = b.o.keys == KeyInput::typed;
-    const int e_before = probe->delivered_downs[vk_e] + probe->delivered_ups[vk_e];
+    const KeyboardProbe& delivered = keyboard_delivered();
+    const int e_before = delivered.delivered_downs[vk_e] + delivered.delivered_ups[vk_e];
     int e_passed = 0;
     const struct {
         uint8_t vk;
@@ -56,7 +57,7 @@ bool ctrl_e(Narrator& b, double t, KeyboardProbe* probe) {
     }
     if (typed) {
         keyboard_pump();
-        e_passed = probe->delivered_downs[vk_e] + probe->delivered_ups[vk_e] - e_before;
+        e_passed = delivered.delivered_downs[vk_e] + delivered.delivered_ups[vk_e] - e_before;
     }
     const char* how = !typed               ? "handed to the module's keyboard hook procedure"
                       : keyboard_is_real() ? "typed: SendInput to the bench's window"
@@ -69,7 +70,7 @@ bool ctrl_e(Narrator& b, double t, KeyboardProbe* probe) {
 // The module loaded and initialised in the scenario's world, the engines, the add-on and the
 // keyboard ready. Answers false with `r.error` set when the run cannot go on; `*keyboard` says
 // whether the keyboard was taken, to be let go of afterwards.
-bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
+bool set_up(Narrator& b, bool* keyboard) {
     const ScenarioOptions& o = b.o;
     ScenarioResult& r = b.r;
     if (!rig_load(o.module_path.empty() ? nullptr : o.module_path.c_str())) {
@@ -108,7 +109,7 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
 
     if (o.command == StartCommand::ctrl_e && o.keys == KeyInput::typed) {
         *keyboard = true;
-        if (!keyboard_open(probe)) {
+        if (!keyboard_open()) {
             r.error = "the bench's window did not get the keyboard focus";
             return false;
         }
@@ -125,8 +126,7 @@ bool set_up(Narrator& b, KeyboardProbe* probe, bool* keyboard) {
 }
 
 // From the first periodic call to the end of the run, and what the run saw.
-void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
-         const std::function<void(const Sample&)>& on_sample) {
+void run(Narrator& b, bool keyboard, const std::function<void(const Sample&)>& on_sample) {
     const ScenarioOptions& o = b.o;
     ScenarioResult& r = b.r;
     const double dt = 1.0 / o.rate;
@@ -147,10 +147,10 @@ void run(Narrator& b, KeyboardProbe* probe, bool keyboard,
             if (o.command == StartCommand::ctrl_e) {
                 // Another program's window may hold the focus for a moment: take it back and
                 // type again, as a pilot would, while the module has seen nothing.
-                bool armed = ctrl_e(b, t, probe);
+                bool armed = ctrl_e(b, t);
                 for (int again = 0; again < 2 && !armed && keyboard; ++again) {
                     keyboard_close();
-                    armed = keyboard_open(probe) && ctrl_e(b, t, probe);
+                    armed = keyboard_open() && ctrl_e(b, t);
                 }
                 if (!armed) {
                     r.ok = false;
@@ -222,10 +222,9 @@ ScenarioResult run_scenario(const ScenarioOptions& o,
     ScenarioResult r;
     Aircraft aircraft = aircraft_make(o);
     Narrator b(o, r, on_entry, aircraft);
-    KeyboardProbe probe{};
     bool keyboard = false;
-    if (set_up(b, &probe, &keyboard)) {
-        run(b, &probe, keyboard, on_sample);
+    if (set_up(b, &keyboard)) {
+        run(b, keyboard, on_sample);
     }
     if (keyboard) {
         keyboard_close();

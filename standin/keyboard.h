@@ -14,37 +14,47 @@
 
 #include "standin/system.h"
 
-// The keys held down so far, as the keystrokes handed on have left them: one record for both
-// ways.
-struct HeldKeys {
-    bool down[256];
+struct KeyboardProbe {
+    int delivered_downs[256]; // WM_KEYDOWN per virtual-key code that reached the window
+    int delivered_ups[256];
 };
 
-extern HeldKeys g_held_keys;
+// The world's keyboard, one record for both ways: the keys held down so far, as the keystrokes
+// handed on have left them, and, while it is open, what reached the world's window. The world
+// keeps the counts itself, so that no test's record is written after the test has ended.
+struct Keyboard {
+    bool held[256];
+    bool open;
+    KeyboardProbe delivered;
+};
+
+extern Keyboard g_keyboard;
 
 // The keystroke's flag word as Windows builds it: repeat count 1, bit 30 the key's previous
 // state (set for an auto-repeat and for every key-up), bit 31 set while the key goes up. The
 // key's held state becomes `down`.
 inline uint32_t keystroke_flags(uint8_t vk, bool down) {
     uint32_t flags = 0x00000001u;
-    if (g_held_keys.down[vk]) {
+    if (g_keyboard.held[vk]) {
         flags |= 0x40000000u;
     }
     if (!down) {
         flags |= 0xC0000000u;
     }
-    g_held_keys.down[vk] = down;
+    g_keyboard.held[vk] = down;
     return flags;
 }
 
 // ---- Typed --------------------------------------------------------------------------------------
 
-struct KeyboardProbe {
-    int delivered_downs[256]; // WM_KEYDOWN per virtual-key code that reached the window
-    int delivered_ups[256];
-};
-bool keyboard_open(KeyboardProbe* probe); // a focused window of the world's own
+// A focused window of the world's own, its counts at 0. Answers false when it did not get the
+// keyboard (and counts nothing then).
+bool keyboard_open();
 void keyboard_close();
+// What reached the window since keyboard_open.
+inline const KeyboardProbe& keyboard_delivered() {
+    return g_keyboard.delivered;
+}
 void keyboard_type(uint8_t vk, bool down);
 void keyboard_pump();
 

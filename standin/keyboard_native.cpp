@@ -3,28 +3,24 @@
 #include "platform/native.h"
 #include "standin/keyboard.h"
 
-HeldKeys g_held_keys;
+Keyboard g_keyboard;
 
-namespace {
-KeyboardProbe* g_probe;
-} // namespace
-
-bool keyboard_open(KeyboardProbe* probe) {
-    *probe = KeyboardProbe{};
-    g_probe = probe;
-    g_held_keys = HeldKeys{};
+bool keyboard_open() {
+    g_keyboard = Keyboard{};
+    g_keyboard.open = true;
     return true;
 }
 
 void keyboard_close() {
-    g_probe = nullptr;
+    g_keyboard.open = false;
 }
 
 void keyboard_type(uint8_t vk, bool down) {
     const uint32_t flags = keystroke_flags(vk, down);
     const intptr_t r = native_keystroke(0, vk, static_cast<intptr_t>(flags));
-    if (r == 0 && g_probe != nullptr) {
-        ++(down ? g_probe->delivered_downs : g_probe->delivered_ups)[vk];
+    if (r == 0 && g_keyboard.open) {
+        KeyboardProbe& d = g_keyboard.delivered;
+        ++(down ? d.delivered_downs : d.delivered_ups)[vk];
     }
 }
 

@@ -10,21 +10,21 @@
 #include "standin/image.h"
 #include "standin/keyboard.h"
 
-HeldKeys g_held_keys;
+Keyboard g_keyboard;
 
 namespace {
 
 HOOKPROC g_proc; // the module's keyboard hook procedure while it is installed
 HHOOK g_hook;
-KeyboardProbe* g_probe;
 HWND g_key_window;
 
 LRESULT CALLBACK key_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (g_probe != nullptr && wp < 256) {
+    if (g_keyboard.open && wp < 256) {
+        KeyboardProbe& d = g_keyboard.delivered;
         if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
-            ++g_probe->delivered_downs[wp];
+            ++d.delivered_downs[wp];
         } else if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
-            ++g_probe->delivered_ups[wp];
+            ++d.delivered_ups[wp];
         }
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
@@ -109,11 +109,11 @@ bool keyboard_hand(uint8_t vk, bool down) {
 
 // ---- Typed ----------------------------------------------------------------------------------
 
-bool keyboard_open(KeyboardProbe* probe) {
+bool keyboard_open() {
     // One window for the whole program, made on the first open and kept: under wine without a
     // window manager, hiding or destroying a top-level window waits two seconds for a state
-    // change that never comes, so closing only lets go of the probe.
-    g_probe = nullptr;
+    // change that never comes, so closing only stops the counts.
+    g_keyboard.open = false;
     if (g_key_window == nullptr || !IsWindow(g_key_window)) {
         WNDCLASSA wc{};
         wc.lpfnWndProc = key_wndproc;
@@ -148,14 +148,14 @@ bool keyboard_open(KeyboardProbe* probe) {
         }
     }
     keyboard_pump();
-    *probe = KeyboardProbe{};
-    g_probe = probe;
+    g_keyboard.delivered = KeyboardProbe{};
+    g_keyboard.open = true;
     return has_keyboard();
 }
 
 void keyboard_close() {
     keyboard_pump();
-    g_probe = nullptr;
+    g_keyboard.open = false;
 }
 
 void keyboard_type(uint8_t vk, bool down) {

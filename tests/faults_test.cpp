@@ -315,9 +315,8 @@ void expect_unwired() {
 
 TEST_P(Faults, ModuleKeepsItsInvariants) {
     const FaultMode& mode = GetParam();
-    KeyboardProbe probe;
     if (mode.at_tick == ctrl_e_storm) {
-        ASSERT_TRUE(keyboard_open(&probe)) << "no keyboard focus for the bench's window";
+        ASSERT_TRUE(keyboard_open()) << "no keyboard focus for the bench's window";
     }
     mode.setup();
     rig_init();
@@ -376,8 +375,8 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
 
     // The keyboard: Ctrl+E is swallowed while the module is wired, and reaches the window
     // again once it is not, so no hook of the 10,000 lives stayed behind.
-    KeyboardProbe probe;
-    if (keyboard_open(&probe)) {
+    const KeyboardProbe& probe = keyboard_delivered();
+    if (keyboard_open()) {
         auto ctrl_e = [] {
             keyboard_type(vk_control, true);
             keyboard_type(vk_e, true);
@@ -512,8 +511,8 @@ TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
     host_set(tok_count, 4.0);
     host_set(tok_arm_check, nan_value);
     rig_init();
-    KeyboardProbe probe;
-    ASSERT_TRUE(keyboard_open(&probe)) << "no keyboard focus for the bench's window";
+    const KeyboardProbe& probe = keyboard_delivered();
+    ASSERT_TRUE(keyboard_open()) << "no keyboard focus for the bench's window";
     const struct {
         uint8_t vk;
         bool down;

@@ -30,7 +30,7 @@ class Keyboard : public CommandRig {
         CommandRig::TearDown();
     }
 
-    void open_keyboard() { ASSERT_TRUE(keyboard_open(&probe_)) << "no keyboard focus"; }
+    void open_keyboard() { ASSERT_TRUE(keyboard_open()) << "no keyboard focus"; }
     void close_keyboard() {
         // Leave no key held for the next test's window.
         for (uint8_t vk : {vk_e, vk_lcontrol, vk_rcontrol}) {
@@ -63,7 +63,7 @@ class Keyboard : public CommandRig {
                probe_.delivered_ups[vk_rcontrol];
     }
 
-    KeyboardProbe probe_{};
+    const KeyboardProbe& probe_ = keyboard_delivered();
     std::array<bool, 256> held_{};
 };
 
