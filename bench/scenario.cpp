@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "standin/keyboard.h"
 #include "bench/narration.h"
 #include "bench/text.h"
-#include "standin/numbers.h"
 #include "standin/fixture.h"
+#include "standin/keyboard.h"
+#include "standin/numbers.h"
 
 namespace {
 

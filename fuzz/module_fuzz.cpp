@@ -11,11 +11,11 @@
 #include <cstring>
 #include <limits>
 
-#include "standin/numbers.h"
-#include "platform/native.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
 #include "standin/keyboard.h"
+#include "standin/numbers.h"
+#include "standin/reader.h"
 #include "standin/watch.h"
 
 namespace {
@@ -196,7 +196,7 @@ void run(Input& in) {
         }
         case 11: { // a value in the add-on's memory
             const uint32_t offset = offset_of(in.byte());
-            if (offset == off_k_factor || (offset >= 0x38F0 && offset <= 0x3B30)) {
+            if (offset == off_k_factor || engine_of(off_speed, offset) != 0) {
                 peer_put_double(offset, value(in));
             } else {
                 peer_put32(offset, in.word());
@@ -250,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_host.periodic_registrations != 0 || g_host.key_handler_registrations != 0) {
         stop("after module_deinit", "a host registration stayed");
     }
-    if (native_hook_count() != 0) {
+    if (keyboard_hook_count() != 0) {
         stop("after module_deinit", "a keyboard hook stayed");
     }
     rig_unload();

@@ -47,8 +47,8 @@ class CommandRig : public ::testing::Test {
     void start(double count, const Running& running, bool add_on = true) {
         if (add_on) {
             peer_start();
-            peer_put_double(0x2440, 1.0); // k_factor 1.0
-            peer_put16(0x08C8, 4);        // spin ratio 1.0
+            peer_put_double(off_k_factor, 1.0); // k_factor 1.0
+            peer_put16(off_scaler, 4);          // spin ratio 1.0
         }
         rig_init();
         set_running(running);
