@@ -37,7 +37,8 @@ bool exchange() {
     return !update_ended();
 }
 
-bool raise(uint32_t event) {
+// raise_key_event; answers false when the update ended inside it.
+bool raise_on(uint32_t event) {
     raise_key_event(event);
     return !update_ended();
 }
@@ -168,7 +169,7 @@ void phase2_step(int n) {
         return;
     }
     SimVar& firing_check = g_vars.firing_check_var[n];
-    if (!raise(phase23_step_event.at[n])) {
+    if (!raise_on(phase23_step_event.at[n])) {
         return;
     }
     refresh_var(&firing_check);
@@ -177,7 +178,7 @@ void phase2_step(int n) {
     }
     fp_default_again();
     if (firing_check.value < firing_check_limit) {
-        if (!raise(firing_check_event.at[n])) {
+        if (!raise_on(firing_check_event.at[n])) {
             return;
         }
         fp_default_again();
@@ -204,7 +205,7 @@ void phase3_step(int n) {
         }
         s.energized = 0;
     }
-    if (!raise(phase23_step_event.at[n])) {
+    if (!raise_on(phase23_step_event.at[n])) {
         return;
     }
     fp_default_again();
