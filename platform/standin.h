@@ -31,6 +31,7 @@ struct StandinWindow {
 struct Standin {
     uint32_t thread_id;        // what GetCurrentThreadId answers
     bool fail_set_hook;        // SetWindowsHookExA answers null
+    bool no_sse2;              // IsProcessorFeaturePresent answers no for SSE2
     intptr_t next_hook_result; // what CallNextHookEx answers
     StandinHook hooks[standin_max_hooks];
     StandinWindow windows[standin_max_windows];

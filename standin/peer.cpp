@@ -1,5 +1,7 @@
 #include "standin/peer.h"
 
+#include <xmmintrin.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -177,6 +179,9 @@ intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam
     }
     if (g_peer.reenter != nullptr && n == g_peer.reenter_at) {
         g_peer.reenter();
+    }
+    if (g_peer.leave_mxcsr != 0) {
+        _mm_setcsr(g_peer.leave_mxcsr);
     }
     return 1;
 }

@@ -51,6 +51,9 @@ struct Peer {
     // as the add-on or a message the host handles during the send might: calls into the module.
     uint32_t reenter_at;
     void (*reenter)();
+    // The MXCSR the window procedure leaves behind after each message it serves, as an add-on
+    // that changes it and does not put it back would (0: the one it found).
+    uint32_t leave_mxcsr;
 
     // A procedure in front of the add-on's window (null: none). It receives every message the
     // window receives and hands it on to peer_message itself, so that it sees each block as
