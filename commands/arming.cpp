@@ -1,18 +1,32 @@
 // arm_auto_start: the one routine behind 0x102B0 and Ctrl+E. It raises its two key events
 // before it changes any field, then only sets fields; the sequencer acts on them at its next
 // step. A key event that the host hands back inside raise_key_event is not one the handler
-// acts on, so a nested call changes nothing here.
+// acts on, so a nested call changes nothing here; a module_deinit inside one ends the routine.
 #include "commands/commands.h"
 #include "module/catalogue.h"
 #include "module/host_services.h"
+#include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 
 void arm_auto_start() {
     StartState& s = g_start;
-    if (refreshed(&g_vars.arm_check_var) < 1.0) {
+    const uint32_t life = s.life;
+    refresh_var(&g_vars.arm_check_var);
+    if (!same_life(life)) {
+        return;
+    }
+    fp_default_again();
+    if (g_vars.arm_check_var.value < 1.0) {
         raise_key_event(key::arm_check_low);
+        if (!same_life(life)) {
+            return;
+        }
     }
     raise_key_event(key::arming);
+    if (!same_life(life)) {
+        return;
+    }
+    fp_default_again(); // the loop compares doubles
     s.engine_loop_index = 1;
     s.auto_start_latched = 1;
     // Engines 1 up to the engine count (a NaN count examines none), never past engine 4.

@@ -24,16 +24,22 @@ bool gate_open() {
 }
 
 // The confirmed selection, replayed to the simulator. key_state is already 3, so the replayed
-// events change nothing if the host hands them straight back to the handler.
+// events change nothing if the host hands them straight back to the handler. Ends at once when
+// module_deinit runs inside one of them.
 void replay(int n) {
     if (n < 1 || n > max_engine) {
         return;
     }
-    raise_key_event(key::open_sequence);
-    raise_key_event(key::select_engine_1 + static_cast<uint32_t>(n - 1));
-    raise_key_event(key::confirm);
-    raise_key_event(key::replay_tail);
-    raise_key_event(key::replay_tail);
+    const uint32_t events[] = {key::open_sequence,
+                               key::select_engine_1 + static_cast<uint32_t>(n - 1), key::confirm,
+                               key::replay_tail, key::replay_tail};
+    const uint32_t life = g_start.life;
+    for (uint32_t event : events) {
+        raise_key_event(event);
+        if (!same_life(life)) {
+            return;
+        }
+    }
 }
 
 void select_engine(int n) {
@@ -60,12 +66,24 @@ void start_key() {
 } // namespace
 
 bool ES_STDCALL on_key_event(uint32_t event, uint32_t, void*) {
-    const MxcsrGuard fp;
     StartState& s = g_start;
+    if (s.wired == 0) {
+        return false;
+    }
+    const MxcsrGuard fp;
+    const uint32_t life = s.life;
     for (int n = 1; n <= max_engine; ++n) {
         refresh_var(&g_vars.engine_running_var[n]);
+        if (!same_life(life)) {
+            return false;
+        }
     }
-    s.energr_id = find_named_var(energr_name);
+    const int32_t id = find_named_var(energr_name);
+    if (!same_life(life)) {
+        return false;
+    }
+    s.energr_id = id;
+    fp_default_again();
     if (!gate_open()) {
         return false;
     }

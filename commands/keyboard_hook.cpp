@@ -16,8 +16,9 @@ constexpr uint32_t key_up_bit = 0x80000000u; // bit 31 of the flags: the key is 
 
 intptr_t ES_STDCALL keyboard_hook(int32_t code, uintptr_t wparam, intptr_t lparam) {
     const MxcsrGuard fp;
-    // Windows asks hook procedures to hand calls with a negative code on untouched.
-    if (code < 0) {
+    // Windows asks hook procedures to hand calls with a negative code on untouched; so are all
+    // keys while the module is not initialised.
+    if (code < 0 || g_start.wired == 0) {
         return plat_call_next_hook(code, wparam, lparam);
     }
     if (wparam == vk_control || wparam == vk_lcontrol || wparam == vk_rcontrol) {

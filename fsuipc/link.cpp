@@ -137,11 +137,16 @@ uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, u
     empty_queue();
 
     // From here every failure closes the link again; the failing call's code stays as open's.
+    // Only the link this call opened, though: one closed while the exchange was out (and
+    // perhaps opened again from inside it) is no longer this call's, and is left as it is.
     static const uint32_t client_version = link_client_version;
+    const uint32_t closes = g_link.closes;
     if (!link_read(peer_version_offset, 4, &g_link.peer_version, result) ||
         !link_read(sim_code_offset, 4, &g_link.sim_code, result) ||
         !link_write(client_version_offset, 2, &client_version, result) || !link_exchange(result)) {
-        link_close();
+        if (g_link.closes == closes) {
+            link_close();
+        }
         return 0;
     }
     if (g_link.peer_version < link_min_peer_version || (g_link.sim_code >> 16) != link_peer_mark) {

@@ -50,6 +50,8 @@ struct LinkState {
 
 extern LinkState g_link;
 
+// If the link is closed while open's own exchange is out, open answers LINK_NOT_OPEN and leaves
+// the link as it finds it afterwards (closed, or opened again from inside the exchange).
 uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, uint32_t size);
 void link_close();
 uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* result);

@@ -133,13 +133,3 @@ static_assert(speed_offset.at[2] == 0x3A70 && speed_offset.at[4] == 0x38F0, "0x3
 static_assert(spin_out_b_offset.at[3] == 0x3A08, "0x3B88 family");
 static_assert(spin_out_offset.at[3] == 0x2608 && spin_per_k_offset.at[4] == 0x2700, "0x2400s");
 static_assert(handover_offset.at[3] == 0x3598, "0x3590 family");
-
-// ---- The catalogue through the host's services -------------------------------------------------
-
-// refresh_var, then the value.
-inline double refreshed(SimVar* var) {
-    refresh_var(var);
-    return var->value;
-}
-
-void set_energr(double value); // find_named_var into energr_id, then set_named_var

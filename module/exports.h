@@ -126,6 +126,12 @@ extern void* element_list[1];
 void ES_STDCALL module_init();
 void ES_STDCALL module_deinit();
 
+// The library's entry point's answer to a notification: 0 (the load fails) when a process
+// attaches on a processor without SSE2, with which the module computes; 1 otherwise. Integer
+// code only, so that it runs on any processor.
+constexpr uint32_t dll_process_attach = 1;
+int32_t library_entry(uint32_t reason);
+
 // The panel and global service tables as the host left them in ImportTable.
 inline const void* panel_table() {
     return ImportTable.panel.table;

@@ -1,5 +1,5 @@
-// The exported records, and start-up and shut-down. (The library's entry point, which does
-// nothing, is the Windows build's own: platform/dll_entry_win32.cpp.)
+// The exported records, start-up and shut-down, and what the library's entry point decides
+// (its body is the Windows build's own: platform/dll_entry_win32.cpp).
 #include "commands/commands.h"
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
@@ -46,8 +46,19 @@ void ES_STDCALL module_init() {
     g_start.energr_id = register_named_var(energr_name);
 }
 
+int32_t library_entry(uint32_t reason) {
+    if (reason == dll_process_attach && !plat_sse2_present()) {
+        return 0;
+    }
+    return 1;
+}
+
 void ES_STDCALL module_deinit() {
     const MxcsrGuard fp;
+    // The module's life ends here: a routine of this life that made the call out inside which
+    // this runs returns at once, and an update that runs now is over.
+    ++g_start.life;
+    g_start.updating = 0;
     remove_periodic_callback(periodic_callback_id, &on_update);
     link_close();
     plat_unhook(g_start.hook_handle);

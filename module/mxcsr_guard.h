@@ -1,12 +1,20 @@
 // The SSE floating-point state in which the module computes, whatever the host's.
 //
 // Every routine that the host or Windows calls and that does the module's own work opens with a
-// guard: it saves the caller's MXCSR and sets the default (every exception masked, round to
-// nearest, no flush-to-zero, no denormals-are-zero), so that a division by a zero the add-on
-// hands over gives the infinity or NaN of IEEE arithmetic rather than a trap, and every result
-// is the same under every host. The services the module calls meanwhile run with the default
-// too. The caller's MXCSR, status flags included, comes back exactly as it was on every way
-// out. The x87 control word stays the host's; the module's doubles live in SSE registers.
+// guard, which keeps the caller's MXCSR and puts it back exactly, status flags included, on
+// every way out. Before the module computes, it sets the default state (every exception masked,
+// round to nearest, no flush-to-zero, no denormals-are-zero) with fp_default_again(): so that a
+// division by a zero the add-on hands over gives the infinity or NaN of IEEE arithmetic rather
+// than a trap, and every result is the same under every host. The x87 control word stays the
+// host's; the module's doubles live in SSE registers.
+//
+// Foreign code runs inside every call out (the add-on's window procedure inside SendMessageA,
+// the simulator and other gauges inside a host service) and may leave another state behind: so
+// the default is set again after each run of call outs, before the next computation (a
+// comparison or conversion included), as on entry. Each of these reads MXCSR and writes it only
+// when its control bits differ from the default: with a host that keeps the default, one read.
+// Nothing is computed between a routine's entry and its first call out, so the state the
+// module's own services and Windows calls run with is the caller's.
 #pragma once
 
 #include <xmmintrin.h>
@@ -14,10 +22,23 @@
 #include <cstdint>
 
 constexpr uint32_t default_mxcsr = 0x1F80;
+// The control bits (masks, rounding, flush-to-zero, denormals-are-zero); the six below them are
+// the status flags, which change no result.
+constexpr uint32_t mxcsr_control = 0xFFC0;
+
+inline void fp_default_again() {
+    if ((_mm_getcsr() & mxcsr_control) != default_mxcsr) {
+        _mm_setcsr(default_mxcsr);
+    }
+}
 
 struct MxcsrGuard {
-    MxcsrGuard() : caller(_mm_getcsr()) { _mm_setcsr(default_mxcsr); }
-    ~MxcsrGuard() { _mm_setcsr(caller); }
+    MxcsrGuard() : caller(_mm_getcsr()) {}
+    ~MxcsrGuard() {
+        if (_mm_getcsr() != caller) {
+            _mm_setcsr(caller);
+        }
+    }
     MxcsrGuard(const MxcsrGuard&) = delete;
     MxcsrGuard& operator=(const MxcsrGuard&) = delete;
 

@@ -64,7 +64,10 @@ struct StartState {
     int32_t ctrl_down;       // 1 after a Ctrl key went down, 0 after it went up
 
     // Lifecycle
-    int32_t wired; // 1 from module_init to module_deinit; a second module_init does nothing
+    int32_t wired;    // 1 from module_init to module_deinit; a second module_init does nothing
+    int32_t updating; // 1 while on_update runs; module_deinit ends a running update (0)
+    uint32_t life;    // module_deinit counts it up: a routine that finds another value after a
+                      // call out than at its entry returns at once
 };
 
 // The values at load: every field 0 except these three.

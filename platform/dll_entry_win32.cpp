@@ -1,6 +1,11 @@
-// The library's entry point: nothing happens at load or unload; module_init does the wiring.
+// The library's entry point: on a processor without SSE2 a process that attaches gets a clean
+// load failure; otherwise nothing happens at load or unload, and module_init does the wiring.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
-    return TRUE;
+#include "module/exports.h"
+
+static_assert(DLL_PROCESS_ATTACH == dll_process_attach, "the attach notification");
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    return library_entry(reason) != 0 ? TRUE : FALSE;
 }

@@ -31,6 +31,7 @@ struct NativeWindow {
 struct NativeWindows {
     uint32_t thread_id;        // what GetCurrentThreadId answers
     bool fail_set_hook;        // SetWindowsHookExA answers null
+    bool no_sse2;              // IsProcessorFeaturePresent answers no for SSE2
     intptr_t next_hook_result; // what CallNextHookEx answers
     NativeHook hooks[native_max_hooks];
     NativeWindow windows[native_max_windows];

@@ -1,4 +1,4 @@
-// The module's seam to Windows: the six USER32/KERNEL32 calls it makes, declared once.
+// The module's seam to Windows: the seven USER32/KERNEL32 calls it makes, declared once.
 //
 // platform_win32.cpp gives each its real body; platform_native.cpp gives the native build a
 // body of its own that tests can observe and steer (platform/native.h). No other file of the module
@@ -24,3 +24,4 @@ intptr_t plat_call_next_hook(int32_t code, uintptr_t wparam, intptr_t lparam); /
 WindowHandle plat_find_window(const char* class_name);                         // FindWindowExA
 intptr_t plat_send_message(WindowHandle window, uint32_t message, uintptr_t wparam,
                            intptr_t lparam); // SendMessageA
+bool plat_sse2_present(); // IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)

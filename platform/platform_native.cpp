@@ -122,3 +122,7 @@ intptr_t native_keystroke(int32_t code, uintptr_t vk, intptr_t lparam) {
     }
     return g_native.next_hook_result;
 }
+
+bool plat_sse2_present() {
+    return !g_native.no_sse2;
+}

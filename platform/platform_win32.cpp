@@ -28,3 +28,7 @@ intptr_t plat_send_message(WindowHandle window, uint32_t message, uintptr_t wpar
                            intptr_t lparam) {
     return SendMessageA(static_cast<HWND>(window), message, wparam, lparam);
 }
+
+bool plat_sse2_present() {
+    return IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != 0;
+}

@@ -4,6 +4,7 @@
 #include "fsuipc/link.h"
 #include "module/catalogue.h"
 #include "module/host_services.h"
+#include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/write_sets.h"
@@ -27,8 +28,31 @@ uint32_t* result() {
     return &g_start.fsuipc_result;
 }
 
-void exchange() {
+// Every call out below is followed by update_ended(): when module_deinit ran inside it, the step
+// returns at once. Every computation after a call out follows fp_default_again().
+
+// Answers false when the update ended inside the exchange.
+bool exchange() {
     link_exchange(result());
+    return !update_ended();
+}
+
+// raise_key_event; answers false when the update ended inside it.
+bool raise_on(uint32_t event) {
+    raise_key_event(event);
+    return !update_ended();
+}
+
+// EnergR to `value`: find_named_var into energr_id, then set_named_var. Answers false when the
+// update ended inside either.
+bool set_energr(double value) {
+    const int32_t id = find_named_var(energr_name);
+    if (update_ended()) {
+        return false;
+    }
+    g_start.energr_id = id;
+    set_named_var(id, value);
+    return !update_ended();
 }
 
 // Queues an 8-byte write of a speed value. A value that is not finite goes out as 0.0: the
@@ -47,7 +71,8 @@ void derive_speeds(int n) {
 
 // One exchange of an engine's write set, its records in the set's order. The set is a template
 // argument, so that each set's records are laid out at compile time: a step queues up to five.
-template <const WriteSet& set> void exchange_writes(int n) {
+// Answers false when the update ended inside the exchange.
+template <const WriteSet& set> bool exchange_writes(int n) {
     const double* const values[] = {g_start.spin, g_start.spin_per_k, g_start.spin_out};
     for (int i = 0; i < set.count; ++i) {
         const SpeedWrite& w = set.writes[i];
@@ -56,7 +81,7 @@ template <const WriteSet& set> void exchange_writes(int n) {
     if (set.handover) {
         link_write(handover_offset.at[n], sizeof g_start.one_value, &g_start.one_value, result());
     }
-    exchange();
+    return exchange();
 }
 
 void choose_engine() {
@@ -78,13 +103,19 @@ void phase1_step(int n) {
     link_read(firing_offset.at[n], 2, &s.firing_word, result());
     link_read(k_factor_offset, 8, &s.k_factor, result());
     link_read(scaler_offset, 2, &s.scaler_word, result());
-    exchange();
+    if (!exchange()) {
+        return;
+    }
+    fp_default_again();
 
     s.scaler_quarter = s.scaler_word / scaler_divisor;
     s.spin_ratio = s.scaler_quarter / s.k_factor;
     if (s.energized == 0) {
+        if (!set_energr(1.0)) {
+            return;
+        }
         s.energized = 1;
-        set_energr(1.0);
+        fp_default_again();
     }
 
     const bool firing = s.firing_word != 0;
@@ -96,17 +127,21 @@ void phase1_step(int n) {
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer < hold_time) {
         s.hold_timer += s.step_dt;
         derive_speeds(n);
-        exchange_writes<hold_writes>(n);
-        raise_key_event(hold_step_event.at[n]);
+        if (exchange_writes<hold_writes>(n)) {
+            raise_key_event(hold_step_event.at[n]);
+        }
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer >= hold_time) {
         s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
         derive_speeds(n);
         exchange_writes<ramp_writes>(n);
     } else {
         // Hand-over to phase 2: the speeds written are those the engine's earlier steps left.
+        // The phase moves on once the exchange is made.
+        if (!exchange_writes<handover_writes>(n)) {
+            return;
+        }
         s.phase[n] = 2;
         s.phase2_countdown = phase2_countdown_start;
-        exchange_writes<handover_writes>(n);
         raise_key_event(phase1_end_event.at[n]);
     }
 }
@@ -115,23 +150,38 @@ void phase2_step(int n) {
     StartState& s = g_start;
     link_read(firing_offset.at[n], 2, &s.firing_word, result());
     link_read(speed_offset.at[n], 8, &s.spin[0], result());
-    exchange();
+    if (!exchange()) {
+        return;
+    }
+    fp_default_again();
 
     s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
     derive_speeds(n);
 
     if (s.firing_word == 0) {
-        exchange_writes<phase2_writes>(n);
-        raise_key_event(phase23_step_event.at[n]);
+        if (exchange_writes<phase2_writes>(n)) {
+            raise_key_event(phase23_step_event.at[n]);
+        }
         return;
     }
     // The engine fires: write only while our speed exceeds what FSUIPC reports for it.
-    if (s.spin[n] > s.spin[0]) {
-        exchange_writes<phase2_firing_writes>(n);
+    if (s.spin[n] > s.spin[0] && !exchange_writes<phase2_firing_writes>(n)) {
+        return;
     }
-    raise_key_event(phase23_step_event.at[n]);
-    if (refreshed(&g_vars.firing_check_var[n]) < firing_check_limit) {
-        raise_key_event(firing_check_event.at[n]);
+    SimVar& firing_check = g_vars.firing_check_var[n];
+    if (!raise_on(phase23_step_event.at[n])) {
+        return;
+    }
+    refresh_var(&firing_check);
+    if (update_ended()) {
+        return;
+    }
+    fp_default_again();
+    if (firing_check.value < firing_check_limit) {
+        if (!raise_on(firing_check_event.at[n])) {
+            return;
+        }
+        fp_default_again();
     }
     --s.phase2_countdown;
     if (s.phase2_countdown > 0) {
@@ -146,12 +196,19 @@ void phase2_step(int n) {
 
 void phase3_step(int n) {
     StartState& s = g_start;
-    refresh_running_sum();
-    if (s.energized == 1) {
-        s.energized = 0;
-        set_energr(0.0);
+    if (!refresh_running_sum()) {
+        return;
     }
-    raise_key_event(phase23_step_event.at[n]);
+    if (s.energized == 1) {
+        if (!set_energr(0.0)) {
+            return;
+        }
+        s.energized = 0;
+    }
+    if (!raise_on(phase23_step_event.at[n])) {
+        return;
+    }
+    fp_default_again();
     if (g_vars.engine_running_var[n].value == running_value) {
         --s.phase3_countdown;
     }

@@ -44,6 +44,18 @@ bool call_key_handler(uint32_t event, uint32_t data) {
     return g_host.key_handler(event, data, nullptr);
 }
 
+// What refresh_var, set_named_var and raise_key_event do last: leave another MXCSR behind, and
+// call into the module, if told to.
+void after_service(HostCallKind kind) {
+    if (g_host.reenter != nullptr && kind == g_host.reenter_kind &&
+        ++g_host.reenter_seen == g_host.reenter_at) {
+        g_host.reenter();
+    }
+    if (g_host.leave_mxcsr != 0) {
+        _mm_setcsr(g_host.leave_mxcsr);
+    }
+}
+
 // ---- The services ------------------------------------------------------------------------
 
 template <int N> uint32_t ES_STDCALL element_service(void* element) {
@@ -69,6 +81,7 @@ uint32_t ES_STDCALL refresh_var(SimVar* var) {
         var->value = g_host.values[var->token];
         ++g_host.refresh_counts[var->token];
     }
+    after_service(HostCallKind::refresh_var);
     return 0;
 }
 
@@ -103,6 +116,7 @@ uint32_t ES_STDCALL set_named_var(int32_t id, double value) {
             ++g_host.named[i].sets;
         }
     }
+    after_service(HostCallKind::set_named_var);
     return 0;
 }
 
@@ -125,6 +139,7 @@ uint32_t ES_STDCALL raise_key_event(uint32_t event, uint32_t data) {
     } else if (g_host.delivery == Delivery::deferred && g_host.deferred_count < host_max_deferred) {
         g_host.deferred[g_host.deferred_count++] = event;
     }
+    after_service(HostCallKind::raise_key_event);
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "standin/peer.h"
 
+#include <xmmintrin.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -172,6 +174,9 @@ intptr_t peer_message(void*, uint32_t message, uintptr_t wparam, intptr_t lparam
     }
     if (g_peer.knobs.reenter != nullptr && n == g_peer.knobs.reenter_at) {
         g_peer.knobs.reenter();
+    }
+    if (g_peer.knobs.leave_mxcsr != 0) {
+        _mm_setcsr(g_peer.knobs.leave_mxcsr);
     }
     return 1;
 }

@@ -29,6 +29,9 @@ struct PeerKnobs {
     // as the add-on or a message the host handles during the send might: calls into the module.
     uint32_t reenter_at;
     void (*reenter)();
+    // The MXCSR the window procedure leaves behind after each message it serves, as an add-on
+    // that changes it and does not put it back would (0: the one it found).
+    uint32_t leave_mxcsr;
 };
 
 struct PeerRecordLog {

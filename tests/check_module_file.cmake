@@ -1,6 +1,6 @@
 # The .gau as Windows sees it: a 32-bit i386 DLL that imports only KERNEL32, USER32 and msvcrt,
-# and from them only functions that Windows XP SP3 has, and exports exactly ImportTable and
-# Linkage.
+# and from them only functions that Windows XP SP3 has (IsProcessorFeaturePresent among them,
+# for the entry's SSE2 check), and exports exactly ImportTable and Linkage.
 # cmake -DOBJDUMP=<objdump> -DMODULE=<file.gau> -P check_module_file.cmake
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
@@ -40,6 +40,7 @@ endif()
 set(allowed_imports
     USER32.DLL:CallNextHookEx USER32.DLL:FindWindowExA USER32.DLL:SendMessageA
     USER32.DLL:SetWindowsHookExA USER32.DLL:UnhookWindowsHookEx KERNEL32.DLL:GetCurrentThreadId
+    KERNEL32.DLL:IsProcessorFeaturePresent
     KERNEL32.DLL:DeleteCriticalSection KERNEL32.DLL:EnterCriticalSection KERNEL32.DLL:FreeLibrary
     KERNEL32.DLL:GetLastError KERNEL32.DLL:GetModuleHandleA KERNEL32.DLL:GetProcAddress
     KERNEL32.DLL:InitializeCriticalSection KERNEL32.DLL:LeaveCriticalSection
@@ -69,6 +70,10 @@ foreach(f IN LISTS functions)
         string(APPEND problems "imports ${f}, not in the allowed set\n")
     endif()
 endforeach()
+# The entry point asks whether the processor has SSE2, with which the module computes.
+if(NOT "KERNEL32.DLL:IsProcessorFeaturePresent" IN_LIST functions)
+    string(APPEND problems "does not import IsProcessorFeaturePresent (the entry's SSE2 check)\n")
+endif()
 
 # The name table of the export directory: "[   n] name" lines after "[Ordinal/Name Pointer] Table".
 string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)

@@ -12,10 +12,10 @@
 #include <limits>
 #include <vector>
 
-#include "standin/numbers.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
 #include "standin/keyboard.h"
+#include "standin/numbers.h"
 #include "standin/watch.h"
 
 namespace {
@@ -203,6 +203,23 @@ void deinit_then_init() {
     rig_init();
 }
 
+// A periodic call as the host makes it, at the simulator time of the call it is made inside.
+void update_now() {
+    host_tick(host_get(tok_sim_time));
+}
+
+void deinit_init_update() {
+    rig_deinit();
+    rig_init();
+    update_now();
+}
+
+// Inside the exchange of open, at the first periodic call.
+template <void (*calls)()> void reenter_at_open() {
+    g_peer.knobs.reenter_at = 1;
+    g_peer.knobs.reenter = calls;
+}
+
 void engine_running_before_start() {
     host_set(tok_running[3], 1.0);
     host_set(tok_running[1], 1.0);
@@ -233,6 +250,10 @@ const FaultMode fault_modes[] = {
     {"peer_calls_deinit_inside_0x482", reenter_mid_start<deinit>, no_tick, steady_time, any_end},
     {"peer_calls_deinit_then_init_inside_0x482", reenter_mid_start<deinit_then_init>, no_tick,
      steady_time, completes},
+    {"peer_calls_deinit_init_update_inside_open", reenter_at_open<deinit_init_update>, no_tick,
+     steady_time, completes},
+    {"peer_calls_update_inside_0x482", reenter_mid_start<update_now>, no_tick, steady_time,
+     completes},
     {"reply_bad_type_at_open", corrupt<PeerCorruption::bad_type, 1, 0>, no_tick, steady_time,
      any_end},
     {"reply_bad_type", corrupt<PeerCorruption::bad_type, 3, 1>, no_tick, steady_time, completes},
@@ -398,22 +419,15 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
     rig_unload();
 }
 
-// ---- The host's floating-point state -------------------------------------------------------
+// ---- The host's floating-point state, and calls into the module inside its call outs -------
 
 // Every SSE exception unmasked, flush-to-zero (bit 15), round toward zero (bits 13 and 14) and
-// denormals-are-zero (bit 6); and the default state.
+// denormals-are-zero (bit 6); round toward zero, flush-to-zero and denormals-are-zero with every
+// exception masked (what foreign code may leave behind: qemu raises no unmasked SSE exception,
+// but these change the bytes); and the default state.
 constexpr uint32_t hostile_mxcsr = 0xE040;
+constexpr uint32_t left_mxcsr = 0xFFC0;
 constexpr uint32_t plain_mxcsr = 0x1F80;
-
-// valgrind's simulated CPU keeps no rounding or flush mode (it reads back what it supports, not
-// what was set): there these tests can show nothing, and the memcheck run skips them.
-bool cpu_keeps_mxcsr() {
-    const uint32_t own = _mm_getcsr();
-    _mm_setcsr(hostile_mxcsr);
-    const uint32_t kept = _mm_getcsr();
-    _mm_setcsr(own);
-    return kept == hostile_mxcsr;
-}
 
 // A whole start as the module's interfaces show it: every record of every exchange and every
 // call of a host service, with its numbers.
@@ -434,7 +448,15 @@ bool same_call(const HostCall& a, const HostCall& b) {
            std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
 }
 
-StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
+// What a disturbed start does besides: the host's MXCSR for every call into the module, and the
+// stand-ins' knobs, set after the world and before module_init.
+struct Disturbance {
+    const char* what;
+    uint32_t call_mxcsr;
+    void (*setup)();
+};
+
+StartTrace traced_start(const Disturbance& d, double k_factor, uint16_t scaler) {
     StartTrace trace{};
     EXPECT_TRUE(rig_load()) << g_rig.error;
     engine_world_reset(calls_to_run);
@@ -442,7 +464,8 @@ StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
     watch_peer_start();
     peer_put_double(off_k_factor, k_factor);
     peer_put16(off_scaler, scaler);
-    g_host.call_mxcsr = mxcsr;
+    g_host.call_mxcsr = d.call_mxcsr;
+    d.setup();
     rig_init();
     for (int tick = 0; tick < ticks; ++tick) {
         engine_world_tick(tick);
@@ -465,48 +488,200 @@ StartTrace traced_start(uint32_t mxcsr, double k_factor, uint16_t scaler) {
     return trace;
 }
 
+// A periodic call made inside a phase-1 exchange: it makes no host call and no exchange.
+struct NestedUpdate {
+    int calls;
+    int host_calls; // made inside it
+    uint32_t exchanges;
+};
+NestedUpdate g_nested;
+
+void update_inside_0x482() {
+    const int log = g_host.log_count;
+    const uint32_t exchanges = g_peer.exchanges;
+    update_now();
+    ++g_nested.calls;
+    g_nested.host_calls += g_host.log_count - log;
+    g_nested.exchanges += g_peer.exchanges - exchanges;
+}
+
+const Disturbance undisturbed{"undisturbed", plain_mxcsr, nothing};
+
+const Disturbance disturbances[] = {
+    {"a host that calls with every exception unmasked, FTZ, DAZ and round toward zero",
+     hostile_mxcsr, nothing},
+    {"the add-on leaves round toward zero, FTZ and DAZ behind inside 0x482", plain_mxcsr,
+     [] { g_peer.knobs.leave_mxcsr = left_mxcsr; }},
+    {"refresh_var, set_named_var and raise_key_event leave round toward zero, FTZ and DAZ",
+     plain_mxcsr, [] { g_host.leave_mxcsr = left_mxcsr; }},
+    {"the add-on calls on_update inside a phase-1 0x482", plain_mxcsr,
+     [] {
+         g_nested = NestedUpdate{};
+         g_peer.knobs.reenter_at = 41;
+         g_peer.knobs.reenter = update_inside_0x482;
+     }},
+};
+
 struct FpStartCase {
     const char* what;
     double k_factor;
     uint16_t scaler;
 };
 
-// A host that unmasks every exception and sets flush-to-zero, denormals-are-zero and round
-// toward zero gets the same start, bit for bit, as one in the default state, and finds its own
-// state after every call. With k factor 0 and scaler 0 the module divides by zero and computes
-// 0/0, which would trap in the host's state.
-TEST(FaultsHostFpState, SameStartUnderAHostileMxcsrAndTheHostsMxcsrKept) {
-    if (!cpu_keeps_mxcsr()) {
-        GTEST_SKIP() << "this CPU keeps no MXCSR modes (valgrind?)";
-    }
+// Whatever floating-point state the host calls with or foreign code leaves behind inside the
+// module's call outs, and with a periodic call made inside an exchange: the same start, bit for
+// bit, as an undisturbed one, and the host finds its own state after every call. With k factor
+// 0 and scaler 0 the module divides by zero and computes 0/0, which would trap in a state with
+// unmasked exceptions.
+TEST(FaultsHostFpState, SameStartHoweverDisturbedAndTheHostsMxcsrKept) {
     const FpStartCase cases[] = {
         {"k factor 0, scaler 0", 0.0, 0},
         {"k factor 1, scaler 16384", 1.0, 16384},
+        {"k factor 1, scaler 1600", 1.0, 1600},
     };
     for (const FpStartCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const StartTrace plain = traced_start(plain_mxcsr, c.k_factor, c.scaler);
-        const StartTrace hostile = traced_start(hostile_mxcsr, c.k_factor, c.scaler);
+        const StartTrace plain = traced_start(undisturbed, c.k_factor, c.scaler);
         EXPECT_TRUE(plain.all_running);
         EXPECT_EQ(plain.mxcsr_changes, 0);
-        EXPECT_EQ(hostile.mxcsr_changes, 0);
-        ASSERT_EQ(hostile.records.size(), plain.records.size());
-        for (size_t i = 0; i < plain.records.size(); ++i) {
-            ASSERT_TRUE(same_record(hostile.records[i], plain.records[i])) << "record " << i;
+        for (const Disturbance& d : disturbances) {
+            SCOPED_TRACE(d.what);
+            const StartTrace disturbed = traced_start(d, c.k_factor, c.scaler);
+            EXPECT_EQ(disturbed.mxcsr_changes, 0);
+            ASSERT_EQ(disturbed.records.size(), plain.records.size());
+            for (size_t i = 0; i < plain.records.size(); ++i) {
+                ASSERT_TRUE(same_record(disturbed.records[i], plain.records[i])) << "record " << i;
+            }
+            ASSERT_EQ(disturbed.calls.size(), plain.calls.size());
+            for (size_t i = 0; i < plain.calls.size(); ++i) {
+                ASSERT_TRUE(same_call(disturbed.calls[i], plain.calls[i])) << "host call " << i;
+            }
         }
-        ASSERT_EQ(hostile.calls.size(), plain.calls.size());
-        for (size_t i = 0; i < plain.calls.size(); ++i) {
-            ASSERT_TRUE(same_call(hostile.calls[i], plain.calls[i])) << "host call " << i;
+        EXPECT_EQ(g_nested.calls, 1);
+        EXPECT_EQ(g_nested.host_calls, 0);
+        EXPECT_EQ(g_nested.exchanges, 0u);
+    }
+}
+
+// ---- module_deinit inside a call out --------------------------------------------------------
+
+// module_deinit made inside one of the module's call outs during a start: the on_update that
+// made the call makes no host call and no exchange after it.
+struct DeinitInside {
+    int calls;
+    HostCall trigger; // the host's latest logged call when it came
+    int log_after;    // the host's log and the add-on's exchanges right after it
+    uint32_t exchanges_after;
+};
+DeinitInside g_deinit;
+
+void deinit_inside() {
+    if (g_host.log_count > 0) {
+        g_deinit.trigger = g_host.log[g_host.log_count - 1];
+    }
+    rig_deinit();
+    ++g_deinit.calls;
+    g_deinit.log_after = g_host.log_count;
+    g_deinit.exchanges_after = g_peer.exchanges;
+}
+
+struct DeinitCase {
+    const char* what;
+    void (*setup)();
+    bool inside_host_call; // then `trigger` is the call it came in
+    HostCallKind trigger;
+    uint32_t event; // raise_key_event's event
+};
+
+TEST(FaultsReentry, DeinitInsideACallOutEndsThatUpdate) {
+    const DeinitCase cases[] = {
+        {"inside raise_key_event during a hold step",
+         [] {
+             g_host.reenter_kind = HostCallKind::raise_key_event;
+             g_host.reenter_at = 3; // 0x102C1 and 0x101A4 at arming, then the first hold step
+             g_host.reenter = deinit_inside;
+         },
+         true, HostCallKind::raise_key_event, ev_hold[3]},
+        {"inside set_named_var, EnergR 0.0 at the first phase-3 step",
+         [] {
+             g_host.reenter_kind = HostCallKind::set_named_var;
+             g_host.reenter_at = 2;
+             g_host.reenter = deinit_inside;
+         },
+         true, HostCallKind::set_named_var, 0},
+        {"inside the reads of a hold step's 0x482",
+         [] {
+             g_peer.knobs.reenter_at = 401;
+             g_peer.knobs.reenter = deinit_inside;
+         },
+         false, HostCallKind::refresh_var, 0},
+    };
+    for (const DeinitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        engine_world_reset(calls_to_run);
+        host_set(tok_count, 4.0);
+        watch_peer_start();
+        g_deinit = DeinitInside{};
+        c.setup();
+        rig_init();
+        for (int tick = 0; tick < ticks && g_deinit.calls == 0; ++tick) {
+            engine_world_tick(tick);
+            if (tick == arm_tick) {
+                host_key_event(ev_auto_start);
+            }
+            host_tick(steady_time(tick));
         }
+        ASSERT_EQ(g_deinit.calls, 1);
+        EXPECT_EQ(g_host.log_count, g_deinit.log_after) << "a host call after module_deinit";
+        EXPECT_EQ(g_peer.exchanges, g_deinit.exchanges_after) << "an exchange after it";
+        if (c.inside_host_call) {
+            EXPECT_EQ(g_deinit.trigger.kind, c.trigger);
+            if (c.event != 0) {
+                EXPECT_EQ(g_deinit.trigger.a, c.event);
+            }
+        }
+        EXPECT_EQ(g_host.periodic, nullptr);
+        EXPECT_EQ(g_host.key_handler, nullptr);
+        rig_unload();
+    }
+}
+
+// module_deinit and module_init inside the connection check of the first attempt, then no
+// add-on: the attempt so cut short counts no failure, and the module gives up at the sixth
+// failed attempt of its new life. An add-on that comes back after five is found; after six it
+// is not.
+struct GiveUpCase {
+    int failed;
+    bool found;
+};
+
+TEST(FaultsReentry, DeinitAndInitInsideAConnectionCheckCountNoFailure) {
+    const GiveUpCase cases[] = {{5, true}, {6, false}};
+    for (const GiveUpCase& c : cases) {
+        SCOPED_TRACE(c.failed);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        watch_peer_start();
+        g_peer.knobs.reenter_at = 2; // open, then the connection check
+        g_peer.knobs.reenter = deinit_then_init;
+        rig_init();
+        host_tick(1.0);
+        EXPECT_EQ(g_peer.exchanges, 2u);
+        peer_vanish();
+        for (int i = 1; i <= c.failed; ++i) {
+            host_tick(1.0 + i);
+        }
+        peer_appear();
+        const uint32_t before = g_peer.exchanges;
+        host_tick(20.0);
+        EXPECT_EQ(g_peer.exchanges > before, c.found);
+        rig_unload();
     }
 }
 
 // Ctrl+E typed while the thread's state is hostile, with a NaN arm-check value for the arming
 // to compare: armed and swallowed, and the state as it was after every keystroke.
 TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
-    if (!cpu_keeps_mxcsr()) {
-        GTEST_SKIP() << "this CPU keeps no MXCSR modes (valgrind?)";
-    }
     ASSERT_TRUE(rig_load()) << g_rig.error;
     host_set(tok_count, 4.0);
     host_set(tok_arm_check, nan_value);

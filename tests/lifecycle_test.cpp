@@ -8,6 +8,7 @@
 #ifdef ES_MODULE_LINKED_IN
 // Where the module is linked into this program (natively), its state can be read.
 #include "fsuipc/link.h"
+#include "module/exports.h"
 #include "module/start_state.h"
 #include "platform/native.h"
 #endif
@@ -146,6 +147,29 @@ TEST_F(Lifecycle, ReinitAfterGivingUpTriesAgain) {
     EXPECT_EQ(g_peer.exchanges, 2u);
 }
 
+// A host that calls the callbacks after module_deinit (late, or from inside the shut-down):
+// on_update and on_key_event return at once, with no host call and no exchange; the key
+// handler answers "not handled".
+TEST_F(Lifecycle, CallbacksAfterDeinitDoNothing) {
+    peer_start();
+    rig_init();
+    const auto periodic = reinterpret_cast<PeriodicFn>(const_cast<void*>(g_host.log[0].ptr));
+    const auto handler = reinterpret_cast<KeyHandlerFn>(const_cast<void*>(g_host.log[1].ptr));
+    host_tick(1.0);
+    rig_deinit();
+    host_clear_log();
+    const uint32_t exchanges = g_peer.exchanges;
+    {
+        const HostCallMxcsr call;
+        host_set(0x25C, 2.0);
+        periodic(0, 0, 0, 0);
+        EXPECT_FALSE(handler(0x102B0, 0, nullptr)); // the automatic start
+        EXPECT_FALSE(handler(0x10012, 0, nullptr));
+    }
+    EXPECT_EQ(g_host.log_count, 0);
+    EXPECT_EQ(g_peer.exchanges, exchanges);
+}
+
 // ---- The request block, the hook and EnergR's identifier (native only: the module's state and
 // the Windows stand-in) ------------------------------------------------------------------------
 
@@ -203,6 +227,48 @@ TEST_F(Lifecycle, FailedHookLeavesHandleNullAndDeinitUnhooksNull) {
     rig_deinit();
     EXPECT_EQ(g_native.unhook_calls, 1);
     EXPECT_EQ(g_native.last_unhooked, nullptr);
+}
+
+// The keyboard hook called after module_deinit (a hook call on its way when it was removed):
+// every key passes on untouched, Ctrl+E too, and arms nothing.
+TEST_F(Lifecycle, HookAfterDeinitPassesEveryKeyOn) {
+    rig_init();
+    const KeyboardHookProc hook = g_native.hooks[0].proc;
+    ASSERT_NE(hook, nullptr);
+    rig_deinit();
+    host_clear_log();
+    g_native.next_hook_result = 7;
+    const uintptr_t keys[] = {0x11, 0x45, 0x45};
+    const intptr_t flags[] = {0x00000001, 0x00000001, static_cast<intptr_t>(0xC0000001u)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hook(0, keys[i], flags[i]), 7);
+        EXPECT_EQ(g_native.last_next_hook_wparam, keys[i]);
+    }
+    EXPECT_EQ(g_native.next_hook_calls, 3);
+    EXPECT_EQ(g_start.ctrl_down, 0);
+    EXPECT_EQ(g_host.log_count, 0);
+    EXPECT_EQ(g_start.auto_armed, 0);
+}
+
+// The library's entry point: a process that attaches on a processor without SSE2 gets a load
+// failure; every other notification, and every one with SSE2, is answered TRUE.
+struct EntryCase {
+    bool sse2;
+    uint32_t reason; // DLL_PROCESS_DETACH 0, _ATTACH 1, DLL_THREAD_ATTACH 2, _DETACH 3
+    int32_t answer;
+};
+
+TEST_F(Lifecycle, EntryRefusesAProcessorWithoutSse2) {
+    const EntryCase cases[] = {
+        {true, 1, 1},  {true, 0, 1},  {true, 2, 1},  {true, 3, 1},
+        {false, 1, 0}, {false, 0, 1}, {false, 2, 1}, {false, 3, 1},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SSE2 " << c.sse2 << ", notification " << c.reason);
+        g_native.no_sse2 = !c.sse2;
+        EXPECT_EQ(library_entry(c.reason), c.answer);
+    }
+    g_native.no_sse2 = false;
 }
 
 TEST_F(Lifecycle, ReinitTakesTheBlockAndAFreshHook) {

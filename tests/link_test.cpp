@@ -561,19 +561,27 @@ TEST_F(Link, RefusedReplyWritesNoDestinationAndEmptiesTheQueue) {
 // The link closed while its message is out (module_deinit run by the add-on's window, or by a
 // message the host handles during the send), and perhaps opened again on another block with a
 // record queued: the exchange answers LINK_NOT_OPEN, delivers nothing and leaves the new
-// link's queue alone.
+// link's queue alone. When that message is open's own, open answers LINK_NOT_OPEN too and
+// leaves the link opened inside it open: its failure path closes only the link it opened.
 struct ClosedInsideCase {
     const char* what;
     bool reopen;
+    bool inside_open; // the message is open's own exchange, not one of an open link
 };
 
 TEST_F(Link, LinkClosedInsideTheMessageDeliversNothing) {
-    const ClosedInsideCase cases[] = {{"closed", false}, {"closed and opened again", true}};
+    const ClosedInsideCase cases[] = {
+        {"closed", false, false},
+        {"closed and opened again", true, false},
+        {"closed and opened again inside open's own exchange", true, true},
+    };
     for (const ClosedInsideCase& c : cases) {
         SCOPED_TRACE(c.what);
-        open_default();
         MixedExchange x;
-        x.queue();
+        if (!c.inside_open) {
+            open_default();
+            x.queue();
+        }
         Guarded other(1200, 0xEE);
         uint16_t check = 0;
         bool inside = false;
@@ -588,11 +596,16 @@ TEST_F(Link, LinkClosedInsideTheMessageDeliversNothing) {
                 ASSERT_EQ(read_into(0x0AEC, 2, &check), LINK_OK);
             }
         };
-        EXPECT_EQ(exchange(), LINK_NOT_OPEN);
+        if (c.inside_open) {
+            EXPECT_EQ(open_link(block.data(), block.size), LINK_NOT_OPEN);
+        } else {
+            EXPECT_EQ(exchange(), LINK_NOT_OPEN);
+            x.expect_delivered(0);
+        }
         g_tap.after = nullptr;
-        x.expect_delivered(0);
         if (c.reopen) {
             EXPECT_EQ(g_link.block_start, other.data());
+            EXPECT_NE(g_link.fsuipc_window, nullptr);
             EXPECT_EQ(g_link.next_pos, other.data() + 4 + 18) << "the new link's queue";
             ASSERT_EQ(exchange(), LINK_OK);
             EXPECT_EQ(check, 1u);
