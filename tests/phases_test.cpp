@@ -363,6 +363,39 @@ TEST_F(Phases, FiringCheckEventBelow1) {
     }
 }
 
+// Each engine's firing check is its own variable: only its token is refreshed in its firing
+// steps, and its value alone decides (the other engines' variables hold 0.0, which would raise
+// the event).
+TEST_F(Phases, FiringCheckReadsTheEnginesOwnVariable) {
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(::testing::Message() << "engine " << n);
+        r = StartRig{};
+        for (int m = 1; m <= 4; ++m) {
+            r.script[m].runs_at = m == n ? never : 0; // engine n alone is started
+        }
+        r.script[n].fires_at = 1;
+        r.start(4.0);
+        for (int m = 1; m <= 4; ++m) {
+            host_set(tok_firing_check[m], m == n ? 1.0 : 0.0);
+        }
+        r.arm();
+        const std::vector<StepTrace> steps =
+            r.run_until([](const StepTrace& t) { return t.label == "p3"; }, 100);
+        ASSERT_EQ(first_bad(steps), "");
+        for (const StepTrace& t : steps) {
+            for (uint32_t e : t.events) {
+                for (int m = 1; m <= 4; ++m) {
+                    EXPECT_NE(e, ev_firing_check[m]) << "engine " << m;
+                }
+            }
+        }
+        for (int m = 1; m <= 4; ++m) {
+            EXPECT_EQ(g_host.refresh_counts[tok_firing_check[m]], m == n ? 30u : 0u) << m;
+        }
+        rig_unload();
+    }
+}
+
 struct EntryCase {
     const char* name;
     double arm_check;
