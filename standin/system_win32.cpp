@@ -15,13 +15,13 @@ struct PeerWindow {
     void* context;
 };
 
-// Every program of the bench runs on a desktop of its own, made before the program's first
+// Every program of the world runs on a desktop of its own, made before the program's first
 // window or hook. Under one wineserver the test programs that ctest runs side by side would
 // otherwise share one desktop: the module of one program would find another program's
 // "UIPCMAIN" window and send it a block that lives in another address space, and keystrokes
 // typed by one program would reach another program's focused window. On a real Windows desktop
 // the module would find a running simulator's own "UIPCMAIN" window there and write to its
-// engines: without a desktop of its own, the bench loads no module.
+// engines: without a desktop of its own, the world loads no module.
 struct OwnDesktop {
     bool made = false;
     OwnDesktop() {

@@ -1,6 +1,6 @@
 // A rig for the sequencer's tests: the module with a connected add-on, engines whose firing and
 // running follow a script, and one trace per sequencer step of what the module did through the
-// add-on's window and the host's services. Every exchange of a step is told by the bench's reader
+// add-on's window and the host's services. Every exchange of a step is told by the world's reader
 // (standin/reader.h: records in order, offsets and sizes), its wParam checked against its records,
 // and the step labelled by the kinds of its exchanges.
 #pragma once
@@ -47,7 +47,7 @@ struct Exchange {
     std::vector<Rec> records;
     std::vector<double> values;  // the first 8 bytes of each record as a double (writes of 8)
     std::vector<uint32_t> words; // the first 4 bytes of each record as a 32-bit integer
-    ExchangeKind kind = ExchangeKind::other; // as the bench's reader tells it
+    ExchangeKind kind = ExchangeKind::other; // as the world's reader tells it
     int engine = 0;                          // the engine its records name
     int first_log = -1;                      // its first record in the add-on's log
 };
