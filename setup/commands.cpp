@@ -33,8 +33,8 @@ bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* out)
     case ReadResult::ok:
         break;
     case ReadResult::too_large:
-        say(out, shown(target.cfg) + " is larger than 4 MiB: no panel.cfg is that large" +
-                     unchanged);
+        say(out,
+            shown(target.cfg) + " is larger than 4 MiB: no panel.cfg is that large" + unchanged);
         return false;
     default:
         say(out, error + unchanged);
@@ -57,8 +57,8 @@ bool refuse_alias(const PanelTarget& target, const LoadedPanel& panel, std::stri
     }
     say(out, shown(target.cfg) + " borrows the panel of " + panel.alias +
                  " (alias= in its [fltsim] section): a change here would change that "
-                 "aircraft's panel too; run engine_setup on " + panel.alias +
-                 " itself" + unchanged);
+                 "aircraft's panel too; run engine_setup on " +
+                 panel.alias + " itself" + unchanged);
     return true;
 }
 
@@ -144,15 +144,15 @@ bool place_gau(const SetupPath& source, const std::string& bytes, const SetupPat
             say(out, error);
             return false;
         }
-        say(out, std::string(dry_run ? "would keep" : "kept") + " the other " +
-                     shown(target) + " as " + shown(backup));
+        say(out, std::string(dry_run ? "would keep" : "kept") + " the other " + shown(target) +
+                     " as " + shown(backup));
     }
     if (!dry_run && !write_file_whole(target, bytes, &error)) {
         say(out, error);
         return false;
     }
-    say(out, std::string(dry_run ? "would copy " : "copied ") + shown(source) + " to " +
-                 shown(target));
+    say(out,
+        std::string(dry_run ? "would copy " : "copied ") + shown(source) + " to " + shown(target));
     return true;
 }
 
@@ -201,9 +201,9 @@ int install(const SetupOptions& options, const PanelTarget& target, SetupFinding
         for (const std::string& name : panel_windows(panel.text)) {
             list += (list.empty() ? "" : ", ") + in_section(name);
         }
-        say(out, "no " + in_section(window) + " in " + shown(target.cfg) + "; its windows: " +
-                     (list.empty() ? "none" : list) + "; choose one with --window NAME" +
-                     unchanged);
+        say(out, "no " + in_section(window) + " in " + shown(target.cfg) +
+                     "; its windows: " + (list.empty() ? "none" : list) +
+                     "; choose one with --window NAME" + unchanged);
         return setup_not_done;
     }
     if (plan.result == InstallPlan::Result::gap) {
@@ -212,7 +212,8 @@ int install(const SetupOptions& options, const PanelTarget& target, SetupFinding
                      " has a gap in its numbering: " + gauge_key(s, panel.text.bytes, plan.number) +
                      " is missing, so the simulator has never read the gauge lines after it; "
                      "filling the gap would load gauges that never showed, so put the numbering "
-                     "right by hand first" + unchanged);
+                     "right by hand first" +
+                     unchanged);
         return setup_not_done;
     }
     if (!options.dry_run && refuse_read_only(target, out)) {
@@ -232,8 +233,9 @@ int install(const SetupOptions& options, const PanelTarget& target, SetupFinding
                  std::to_string(line_number(plan.line)) + " to " + in_section(plan.section) +
                  " of " + shown(target.cfg) + ": " + plan.text_line);
     if (!window_listed(panel.text, plan.section)) {
-        say(out, "note: " + plan.section + " is not listed in [Window Titles]: the simulator "
-                                           "will not open that window, nor load the gauge");
+        say(out, "note: " + plan.section +
+                     " is not listed in [Window Titles]: the simulator "
+                     "will not open that window, nor load the gauge");
     }
     return setup_done;
 }

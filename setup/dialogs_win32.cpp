@@ -8,8 +8,8 @@ namespace {
 constexpr const wchar_t* title = L"engine_setup";
 
 std::wstring wide(const std::string& text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(size > 0 ? size : 0, L'\0');
     if (size > 0) {
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size);
@@ -29,8 +29,8 @@ bool choose_folder(std::string* folder) {
     if (LPITEMIDLIST list = SHBrowseForFolderW(&info)) {
         wchar_t path[MAX_PATH] = {};
         if (SHGetPathFromIDListW(list, path)) {
-            const int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr,
-                                                 nullptr);
+            const int size =
+                WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
             folder->assign(size > 0 ? size - 1 : 0, '\0');
             if (size > 1) {
                 WideCharToMultiByte(CP_UTF8, 0, path, -1, &(*folder)[0], size, nullptr, nullptr);

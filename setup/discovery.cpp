@@ -7,8 +7,7 @@
 namespace {
 
 bool is_panel_folder_name(const std::string& name) {
-    return same_name(name, "panel") ||
-           (name.size() > 6 && same_name(name.substr(0, 6), "panel."));
+    return same_name(name, "panel") || (name.size() > 6 && same_name(name.substr(0, 6), "panel."));
 }
 
 // The panel folder names the variations of aircraft.cfg use (panel=2d: panel.2d; empty or

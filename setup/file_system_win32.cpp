@@ -20,12 +20,12 @@ std::string utf8(const wchar_t* text, int length = -1) {
 std::string failed(const char* what, const SetupPath& path, DWORD code) {
     wchar_t text[512] = {};
     const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                       0, text, sizeof text / sizeof text[0], nullptr);
-    std::string why = length > 0 ? utf8(text, static_cast<int>(length))
-                                 : "error " + std::to_string(code);
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.' ||
-                            why.back() == ' ')) {
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       text, sizeof text / sizeof text[0], nullptr);
+    std::string why =
+        length > 0 ? utf8(text, static_cast<int>(length)) : "error " + std::to_string(code);
+    while (!why.empty() &&
+           (why.back() == '\n' || why.back() == '\r' || why.back() == '.' || why.back() == ' ')) {
         why.pop_back();
     }
     return std::string(what) + " " + shown(path) + ": " + why;
@@ -43,8 +43,8 @@ FileKind file_kind(const SetupPath& path) {
 
 SetupPath absolute_path(const SetupPath& path) {
     wchar_t full[32768];
-    const DWORD length = GetFullPathNameW(path.c_str(), sizeof full / sizeof full[0], full,
-                                          nullptr);
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), sizeof full / sizeof full[0], full, nullptr);
     SetupPath out = length > 0 && length < sizeof full / sizeof full[0] ? SetupPath(full) : path;
     if (!out.has_filename() && out.has_relative_path()) {
         out = out.parent_path();
@@ -114,10 +114,9 @@ bool file_read_only(const SetupPath& path) {
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
     const SetupPath temp = temporary_path(target);
     SetLastError(0);
-    const HANDLE file =
-        file_fault() ? INVALID_HANDLE_VALUE
-                     : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = file_fault() ? INVALID_HANDLE_VALUE
+                                     : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         *error = failed("cannot write a new file in the folder of", target,

@@ -21,8 +21,8 @@ void write(DWORD which, const std::string& text) {
     const HANDLE handle = GetStdHandle(which);
     DWORD mode = 0, done = 0;
     if (GetConsoleMode(handle, &mode)) {
-        const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0);
+        const int size =
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
         std::wstring wide(size > 0 ? size : 0, L'\0');
         if (size > 0) {
             MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],

@@ -25,8 +25,8 @@ std::string module_version(std::string_view bytes) {
         }
         const std::uint32_t high = read_u32(bytes, at + 8);
         const std::uint32_t low = read_u32(bytes, at + 12);
-        std::string version = std::to_string(high >> 16) + "." +
-                              std::to_string(high & 0xFFFF) + "." + std::to_string(low >> 16);
+        std::string version = std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) +
+                              "." + std::to_string(low >> 16);
         if ((low & 0xFFFF) != 0) {
             version += "." + std::to_string(low & 0xFFFF);
         }

@@ -23,25 +23,25 @@ struct PanelLine {
 };
 
 struct GaugeEntry {
-    std::size_t line;     // index into PanelText::lines
-    int number;           // from the key: gauge07 is 7
-    std::size_t digits;   // offset and length of the number's digits in the file
+    std::size_t line;   // index into PanelText::lines
+    int number;         // from the key: gauge07 is 7
+    std::size_t digits; // offset and length of the number's digits in the file
     std::size_t digits_length;
-    bool ours;            // names engine_start!engine_start, in any case and spacing
+    bool ours; // names engine_start!engine_start, in any case and spacing
 };
 
 struct PanelSection {
-    std::string name;                // between the brackets, spaces trimmed
-    std::size_t header;              // index of its header line
-    std::size_t last;                // index of its last line, the header's when it has none
-    std::vector<GaugeEntry> gauges;  // its gaugeNN lines, in file order
+    std::string name;               // between the brackets, spaces trimmed
+    std::size_t header;             // index of its header line
+    std::size_t last;               // index of its last line, the header's when it has none
+    std::vector<GaugeEntry> gauges; // its gaugeNN lines, in file order
 };
 
 struct PanelText {
     std::string_view bytes;
     std::vector<PanelLine> lines;
     std::vector<PanelSection> sections; // in file order; lines before the first belong to none
-    std::string problem; // why the file cannot be edited ("" when it can)
+    std::string problem;                // why the file cannot be edited ("" when it can)
 };
 
 // Splits `bytes` (which must outlive the result) into lines and sections. A file that is too
@@ -76,11 +76,11 @@ inline std::size_t line_number(std::size_t index) {
 struct InstallPlan {
     enum class Result { added, no_section, gap };
     Result result;
-    std::string section;     // the section's name as the file writes it
-    int number = 0;          // the new line's number (added), the missing number (gap)
-    std::size_t line = 0;    // index of the new line in the new text
-    std::string text_line;   // the new line, without its ending
-    std::string text;        // the whole new file (added)
+    std::string section;   // the section's name as the file writes it
+    int number = 0;        // the new line's number (added), the missing number (gap)
+    std::size_t line = 0;  // index of the new line in the new text
+    std::string text_line; // the new line, without its ending
+    std::string text;      // the whole new file (added)
 };
 InstallPlan plan_install(const PanelText& panel, std::string_view section);
 
@@ -90,8 +90,8 @@ struct RemovePlan {
     bool found = false;
     std::string section;
     int number = 0;
-    std::size_t line = 0;           // index of the removed line in the old text
-    std::string text_line;          // the removed line, without its ending
+    std::size_t line = 0;                // index of the removed line in the old text
+    std::string text_line;               // the removed line, without its ending
     std::vector<std::string> renumbered; // "gauge08 -> gauge07", one per line renumbered
     std::string text;
 };
