@@ -301,7 +301,10 @@ InstallPlan plan_install(const PanelText& panel, std::string_view name) {
         return plan;
     }
     plan.result = InstallPlan::Result::added;
-    plan.number = static_cast<int>(section->gauges.size());
+    // The first number after the highest (a number used twice makes no gap).
+    for (const GaugeEntry& gauge : section->gauges) {
+        plan.number = gauge.number + 1 > plan.number ? gauge.number + 1 : plan.number;
+    }
     plan.text_line = gauge_key(*section, panel.bytes, plan.number) + "=" +
                      std::string(setup_gauge_name) + std::string(setup_gauge_place);
     // After the section's last gauge line, else after its last line that is not blank or a
