@@ -311,7 +311,11 @@ InstallPlan plan_install(const PanelText& panel, std::string_view name) {
     // comment (a section's trailing blank lines and comments stay between it and the next).
     const std::size_t after = section->gauges.empty() ? section->last : section->gauges.back().line;
     const PanelLine& anchor = panel.lines[after];
-    const std::string_view ending = line_ending(panel, after);
+    std::string_view ending = line_ending(panel, after);
+    if (anchor.next == anchor.end && anchor.end > anchor.begin &&
+        panel.bytes[anchor.end - 1] == '\r') {
+        ending = "\r\n"; // a CR that ends the file stays its own: an LF after it would join it
+    }
     Splice splice{anchor.next, anchor.next, plan.text_line + std::string(ending)};
     if (anchor.next == anchor.end) { // the file's last line, with no ending: it stays so
         splice = {anchor.end, anchor.end, std::string(ending) + plan.text_line};

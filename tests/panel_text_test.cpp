@@ -39,6 +39,8 @@ TEST(PanelText, InstallAddsOneLineWrittenAsTheSectionsOthers) {
          "\xEF\xBB\xBF[Window00]\n// \xE9t\xE9\ngauge00=\xFF!b\ngauge01=" + ours + "\n"},
         {"a number used twice: the next after the highest", "[Window00]\ngauge00=a\ngauge00=b\n",
          "Window00", "[Window00]\ngauge00=a\ngauge00=b\ngauge01=" + ours + "\n"},
+        {"a CR that ends the file stays in its line", "[Window00]\ngauge00=a!b\r", "Window00",
+         "[Window00]\ngauge00=a!b\r\r\ngauge01=" + ours},
         {"a file without any ending gets CR LF", "[Window00]", "Window00",
          "[Window00]\r\ngauge00=" + ours},
         {"past gauge99", "", "Window00", ""},
