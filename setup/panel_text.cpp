@@ -339,9 +339,11 @@ RemovePlan plan_remove(const PanelText& panel) {
             const PanelLine& line = panel.lines[gauge.line];
             plan.text_line = std::string(panel.bytes.substr(line.begin, line.end - line.begin));
             std::vector<Splice> splices;
-            if (line.next == line.end && gauge.line > 0) {
-                // The last line, with no ending: the ending before it goes with it.
-                splices.push_back({panel.lines[gauge.line - 1].end, line.end, ""});
+            const PanelLine* before = gauge.line > 0 ? &panel.lines[gauge.line - 1] : nullptr;
+            if (line.next == line.end && before != nullptr && before->end > before->begin) {
+                // The last line, with no ending: the ending before it goes with it (unless that
+                // ends an empty line, which would then be no line at all).
+                splices.push_back({before->end, line.end, ""});
             } else {
                 splices.push_back({line.begin, line.next, ""});
             }

@@ -95,6 +95,7 @@ TEST(PanelText, RemoveRenumbersTheLinesAfterOurs) {
          "[Window00]\r\ngauge00=a!b\r\ngauge01 = c!d\r\nGauge09=e!f\r\n[B]\r\ngauge05=x\r\n",
          {"gauge02 -> gauge01", "Gauge10 -> Gauge09"}},
         {"[Window00]\ngauge00=a!b\ngauge01=" + ours, "[Window00]\ngauge00=a!b", {}},
+        {"[Window00]\ngauge00=a!b\n\ngauge01=" + ours, "[Window00]\ngauge00=a!b\n\n", {}},
         {"[Window00]\ngauge100=" + ours + "\ngauge101=a\n",
          "[Window00]\ngauge100=a\n",
          {"gauge101 -> gauge100"}},
