@@ -24,7 +24,7 @@ bool choose_folder(std::string* folder) {
     info.hwndOwner = GetConsoleWindow();
     info.lpszTitle = L"Choose the aircraft folder: the one that holds aircraft.cfg and the "
                      L"panel folder.";
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX; // a path may be pasted
     bool chosen = false;
     if (LPITEMIDLIST list = SHBrowseForFolderW(&info)) {
         wchar_t path[MAX_PATH] = {};
