@@ -417,6 +417,16 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
 constexpr uint32_t hostile_mxcsr = 0xE040;
 constexpr uint32_t plain_mxcsr = 0x1F80;
 
+// valgrind's simulated CPU keeps no rounding or flush mode (it reads back what it supports, not
+// what was set): there these tests can show nothing, and the memcheck run skips them.
+bool cpu_keeps_mxcsr() {
+    const uint32_t own = _mm_getcsr();
+    _mm_setcsr(hostile_mxcsr);
+    const uint32_t kept = _mm_getcsr();
+    _mm_setcsr(own);
+    return kept == hostile_mxcsr;
+}
+
 // A whole start as the module's interfaces show it: every record of every exchange and every
 // call of a host service, with its numbers.
 struct StartTrace {
@@ -478,6 +488,9 @@ struct FpStartCase {
 // state after every call. With k factor 0 and scaler 0 the module divides by zero and computes
 // 0/0, which would trap in the host's state.
 TEST(FaultsHostFpState, SameStartUnderAHostileMxcsrAndTheHostsMxcsrKept) {
+    if (!cpu_keeps_mxcsr()) {
+        GTEST_SKIP() << "this CPU keeps no MXCSR modes (valgrind?)";
+    }
     const FpStartCase cases[] = {
         {"k factor 0, scaler 0", 0.0, 0},
         {"k factor 1, scaler 16384", 1.0, 16384},
@@ -503,6 +516,9 @@ TEST(FaultsHostFpState, SameStartUnderAHostileMxcsrAndTheHostsMxcsrKept) {
 // Ctrl+E typed while the thread's state is hostile, with a NaN arm-check value for the arming
 // to compare: armed and swallowed, and the state as it was after every keystroke.
 TEST(FaultsHostFpState, CtrlEUnderAHostileMxcsr) {
+    if (!cpu_keeps_mxcsr()) {
+        GTEST_SKIP() << "this CPU keeps no MXCSR modes (valgrind?)";
+    }
     ASSERT_TRUE(rig_load()) << g_rig.error;
     host_set(token::engine_count, 4.0);
     host_set(token::arm_check, nan_value);
