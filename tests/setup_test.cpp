@@ -1,12 +1,18 @@
 // engine_setup's commands on small fixture trees (a simulator folder with Modules, an aircraft
-// folder with aircraft.cfg and panel folders), through its command line as the program runs it:
-// in the native build on the C library, in the win32 build under wine on Windows' wide calls.
-// Then writes that fail at every step, and the double click's round with scripted dialogs.
+// folder with aircraft.cfg and panel folders), through its command line: in this program as the
+// program runs it, and then through the program itself beside this one (in the native build on
+// the C library, in the win32 build under wine on Windows' wide calls). Then writes that fail at
+// every step, and the double click's round with scripted dialogs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "setup/commands.h"
 #include "setup/double_click.h"
@@ -81,9 +87,43 @@ std::string numbered_gauges(int count) {
     return text;
 }
 
-void run_row(const Row& row) {
+using Runner = std::function<int(const std::vector<std::string>& args, std::string* out)>;
+
+// engine_setup itself, beside this program: its exit code, and all it printed.
+int run_program(const std::vector<std::string>& args, std::string* out) {
+    const fs::path folder = program_path().parent_path();
+    fs::path program = find_child(folder, "engine_setup.exe", FileKind::file);
+    program = program.empty() ? folder / "engine_setup" : program;
+    std::string command = "\"" + shown(program) + "\"";
+    for (const std::string& arg : args) {
+        command += " \"" + arg + "\"";
+    }
+    command += " 2>&1";
+#ifdef _WIN32
+    // cmd /c takes off the outer pair of quotes.
+    FILE* pipe = _wpopen(fs::u8path("\"" + command + "\"").wstring().c_str(), L"rb");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    if (pipe == nullptr) {
+        *out = "cannot run " + command;
+        return -1;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out->append(buffer, got);
+    }
+#ifdef _WIN32
+    return _pclose(pipe);
+#else
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+void run_row(const Row& row, const Runner& run, const char* prefix) {
     SCOPED_TRACE(row.name);
-    const fs::path root = fresh_folder(std::string("setup_") + row.name);
+    const fs::path root = fresh_folder(std::string(prefix) + row.name);
     const fs::path sim = root / "Sim";
     const fs::path aircraft =
         sim / "SimObjects" / "Airplanes" / fs::u8path("Plan\xC3\xA9 \xCE\xB1");
@@ -117,7 +157,7 @@ void run_row(const Row& row) {
                 replaced(replaced(arg, "{aircraft}", shown(aircraft)), "{gau}", shown(gau)));
         }
         std::string out;
-        const int code = run_setup(args, &out);
+        const int code = run(args, &out);
         SCOPED_TRACE(out);
         EXPECT_EQ(code, step.exit) << step.args[0];
         for (const std::string& line : step.says) {
@@ -135,7 +175,7 @@ void run_row(const Row& row) {
     }
 }
 
-TEST(Setup, FixtureTable) {
+std::vector<Row> fixture_rows() {
     const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
     const std::string odd = "// My panel, 2009\r\n; second comment\r\n\r\n[Window Titles]\r\n"
                             "   Window00 =  Main panel  \r\n\r\n[Window00]\r\nfile = main.bmp\r\n"
@@ -151,7 +191,7 @@ TEST(Setup, FixtureTable) {
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };
-    const Row rows[] = {
+    return {
         {"plain",
          plain,
          {},
@@ -347,8 +387,17 @@ TEST(Setup, FixtureTable) {
          "",
          "panel/panel.cfg"},
     };
-    for (const Row& row : rows) {
-        run_row(row);
+}
+
+TEST(Setup, FixtureTable) {
+    for (const Row& row : fixture_rows()) {
+        run_row(row, run_setup, "setup_");
+    }
+}
+
+TEST(Setup, FixtureTableThroughTheProgram) {
+    for (const Row& row : fixture_rows()) {
+        run_row(row, run_program, "program_");
     }
 }
 
