@@ -1,6 +1,6 @@
 #include "setup/file_system.h"
 
-#include "setup/panel_text.h"
+#include "setup/names.h"
 
 FileFaults file_faults = {0, 0};
 

@@ -1,5 +1,7 @@
 #include "setup/panel_text.h"
 
+#include "setup/names.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -129,18 +131,6 @@ std::string apply(std::string_view bytes, std::vector<Splice> splices) {
 }
 
 } // namespace
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 PanelText read_panel(std::string_view bytes) {
     PanelText panel;

@@ -5,6 +5,8 @@
 // UTF-8, a last line without an ending.
 #pragma once
 
+#include "setup/names.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -100,6 +102,3 @@ RemovePlan plan_remove(const PanelText& panel);
 // The value of the key `key` in `section` (any case), spaces trimmed; empty if none.
 std::string section_value(const PanelText& panel, const PanelSection& section,
                           std::string_view key);
-
-// ASCII case-insensitive equality: how Windows matches the file and key names used here.
-bool same_name(std::string_view a, std::string_view b);

@@ -145,6 +145,28 @@ TEST(PanelText, WindowsAreReadUpToTheFirstBreakInTheTitles) {
               (std::vector<std::string>{"Window00", "Window01", "Window03", "VCockpit01"}));
 }
 
+TEST(PanelText, NamesMatchInAnyCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Panel.CFG", "panel.cfg", true},
+        {"PLAN\xC3\x89 \xCE\x91", "plan\xC3\xA9 \xCE\xB1", true}, // \u00c9 \u0391
+        {"\xD0\x96\xD0\x81", "\xD0\xB6\xD1\x91", true},           // Cyrillic
+        {"\xC5\x81\xC4\x84", "\xC5\x82\xC4\x85", true},           // Latin Extended-A
+        {"\xC3\x97", "\xC3\xB7", false},                          // not letters
+        {"panel", "panel.2d", false},
+        {"\xE9", "\xC9", false}, // not UTF-8: bytes
+        {"\xE9", "\xE9", true},
+        {"a\xC3", "A\xC3", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " " << c.b;
+    }
+}
+
 // ---- Generated panel.cfg files --------------------------------------------------------------
 
 std::string generated_panel(std::mt19937& random) {

@@ -53,7 +53,8 @@ fs::path fresh_folder(const std::string& name) {
 }
 
 struct Step {
-    std::vector<std::string> args; // {aircraft}: the aircraft folder; {gau}: the module to install
+    std::vector<std::string> args; // {aircraft}: the aircraft folder, {airplanes}: its parent,
+                                   // {gau}: the module to install
     int exit;
     std::vector<std::string> says; // each somewhere in the output
 };
@@ -153,8 +154,9 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
     for (const Step& step : row.steps) {
         std::vector<std::string> args;
         for (const std::string& arg : step.args) {
-            args.push_back(
-                replaced(replaced(arg, "{aircraft}", shown(aircraft)), "{gau}", shown(gau)));
+            args.push_back(replaced(replaced(replaced(arg, "{aircraft}", shown(aircraft)),
+                                             "{airplanes}", shown(aircraft.parent_path())),
+                                    "{gau}", shown(gau)));
         }
         std::string out;
         const int code = run(args, &out);
@@ -372,7 +374,10 @@ std::vector<Row> fixture_rows() {
          plain,
          {},
          {{{"install", "{aircraft}/PANEL/Panel.CFG", "--gau", "{gau}"}, 0, {"added line 7"}},
-          {{"check", "{aircraft}/Panel", "--gau", "{gau}"}, 0, {"verdict: ready"}}},
+          {{"check", "{aircraft}/Panel", "--gau", "{gau}"}, 0, {"verdict: ready"}},
+          {{"check", "{airplanes}/PLAN\xC3\x89 \xCE\x91", "--gau", "{gau}"},
+           0,
+           {"verdict: ready"}}},
          plain + "gauge01=" + ours + "\r\n"},
         {"not_text",
          std::string("[Window00]\r\n\0\0\0", 15),
