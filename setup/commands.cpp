@@ -196,12 +196,16 @@ int install(const SetupOptions& options, const PanelTarget& target, SetupFinding
     }
     const std::string window = options.window.empty() ? "Window00" : options.window;
     const InstallPlan plan = plan_install(panel.text, window);
-    if (plan.result == InstallPlan::Result::no_section) {
-        std::string list;
-        for (const std::string& name : panel_windows(panel.text)) {
-            list += (list.empty() ? "" : ", ") + in_section(name);
-        }
-        say(out, "no " + in_section(window) + " in " + shown(target.cfg) +
+    bool is_window = false;
+    std::string list;
+    for (const std::string& name : panel_windows(panel.text)) {
+        list += (list.empty() ? "" : ", ") + in_section(name);
+        is_window = is_window || same_name(name, window);
+    }
+    if (plan.result == InstallPlan::Result::no_section || !is_window) {
+        say(out, (plan.result == InstallPlan::Result::no_section
+                      ? "no " + in_section(window) + " in " + shown(target.cfg)
+                      : in_section(plan.section) + " holds no gauges the simulator reads") +
                      "; its windows: " + (list.empty() ? "none" : list) +
                      "; choose one with --window NAME" + unchanged);
         return setup_not_done;
