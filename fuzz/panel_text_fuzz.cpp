@@ -1,6 +1,7 @@
 // panel.cfg edits over any bytes: reading, the checks, adding and removing the gauge line. No
 // crash, and an install that adds its line changes that line alone and is undone byte for byte
-// by a remove. The first byte picks the section to install into.
+// by a remove; a remove takes out one line and opens no gap. The first byte picks the section to
+// install into.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,12 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         window_listed(panel, section.name);
     }
     panel_windows(panel);
-    const RemovePlan removed = plan_remove(panel);
-    if (removed.found && read_panel(removed.text).lines.size() + 1 != panel.lines.size()) {
-        std::fprintf(stderr, "remove took out other than one line\n");
-        std::abort();
-    }
-    const std::string broken = panel_round_trip(bytes, window);
+    std::string broken = panel_remove_check(bytes);
+    broken = broken.empty() ? panel_round_trip(bytes, window) : broken;
     if (!broken.empty()) {
         std::fprintf(stderr, "%s\n", broken.c_str());
         std::abort();

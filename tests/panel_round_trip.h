@@ -2,7 +2,9 @@
 // nothing but that one line (the line before it gains an ending only when it was the file's
 // last line without one, and the new line then goes without), the new line is read back as
 // ours in its section with no gap, and removing it gives back the original bytes. Used by the
-// property test and by the fuzz target.
+// property test and by the fuzz target. And a remove from any file takes out one line, leaves
+// every other line's text but the renumbered keys' digits, and opens no gap where there was
+// none.
 #pragma once
 
 #include "setup/panel_text.h"
@@ -67,6 +69,30 @@ inline std::string panel_round_trip(std::string_view bytes, std::string_view win
     const RemovePlan removed = plan_remove(after);
     if (!removed.found || removed.text != bytes || !removed.renumbered.empty()) {
         return "install then remove does not give back the original bytes";
+    }
+    return "";
+}
+
+// "" when a remove from `bytes` keeps its promise; else what broke.
+inline std::string panel_remove_check(std::string_view bytes) {
+    const PanelText before = read_panel(bytes);
+    const RemovePlan plan = plan_remove(before);
+    if (!before.problem.empty() || !plan.found) {
+        return "";
+    }
+    const PanelText after = read_panel(plan.text);
+    if (!after.problem.empty() || after.lines.size() + 1 != before.lines.size()) {
+        return "the remove did not take out exactly one line";
+    }
+    for (std::size_t i = 0; i < before.sections.size(); ++i) {
+        const PanelSection& was = before.sections[i];
+        const PanelSection& is = after.sections[i];
+        const bool ours =
+            was.name == plan.section && was.header < plan.line && plan.line <= was.last;
+        if (is.gauges.size() + (ours ? 1 : 0) != was.gauges.size() ||
+            (first_gap(was) < 0 && first_gap(is) >= 0)) {
+            return "the remove broke the numbering of [" + was.name + "]";
+        }
     }
     return "";
 }

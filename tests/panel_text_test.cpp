@@ -204,8 +204,10 @@ std::string generated_panel(std::mt19937& random) {
             number += pick(12) == 0 ? 2 : 1; // now and then a gap
             const int n = number - 1;
             line = std::string(pick(4) ? "" : "  ") + keys[pick(4)] + (n < 10 ? "0" : "") +
-                   std::to_string(n) + (pick(3) ? "=" : " = ") + "g" + std::to_string(pick(9)) +
-                   "!x, 1,2,3,4" + (pick(5) ? "" : " // \xC3\xA9");
+                   std::to_string(n) + (pick(3) ? "=" : " = ") +
+                   (pick(40) ? "g" + std::to_string(pick(9)) + "!x, 1,2,3,4"
+                             : "Engine_Start!engine_start, 0,0,10,10") +
+                   (pick(5) ? "" : " // \xC3\xA9");
         }
         }
         const bool mixed = pick(10) == 0;
@@ -221,12 +223,14 @@ std::string generated_panel(std::mt19937& random) {
 }
 
 TEST(PanelText, InstallChangesOneLineOrNothingAndRemoveGivesBackTheBytes) {
+    // (And a remove from a hand-made file takes out one line and opens no gap.)
     std::mt19937 random(18);
     int added = 0;
     for (int i = 0; i < 20000; ++i) {
         const std::string text = generated_panel(random);
         const char* window = random() % 3 == 0 ? "VCockpit01" : "Window00";
-        const std::string broken = panel_round_trip(text, window);
+        std::string broken = panel_round_trip(text, window);
+        broken = broken.empty() ? panel_remove_check(text) : broken;
         EXPECT_EQ(broken, "") << "file " << i << ":\n" << text;
         if (!broken.empty()) {
             break;
