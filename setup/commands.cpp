@@ -415,7 +415,9 @@ std::string setup_usage() {
            "                  when not given)\n"
            "  --dry-run       shows the change without making it (install, remove)\n"
            "Exit code: 0 done (check: the gauge will load and FSUIPC is there), 1 not,\n"
-           "2 a wrong command line.\n";
+           "2 a wrong command line.\n"
+           "Started by a double click on Windows, it asks for the aircraft folder and works\n"
+           "through dialogs.\n";
 }
 
 bool parse_setup_options(const std::vector<std::string>& args, SetupOptions* options,
