@@ -1,16 +1,16 @@
 # Writes the release archive engine_start-<version>.zip and, beside it, its checksum file
-# engine_start-<version>.zip.sha256. The archive holds the .gau, the bench (engine_bench.exe),
-# INSTALL.txt, the chart of a default bench start (drawn by running that bench beside that .gau
+# engine_start-<version>.zip.sha256. The archive holds the .gau, engine_setup.exe (which installs
+# it in an aircraft), the bench (engine_bench.exe), INSTALL.txt, the chart of a default bench start (drawn by running that bench beside that .gau
 # on the default aircraft) and SHA256SUMS.
 # The same inputs give the same bytes: fixed file times and modes, a fixed order, no extra
 # attributes.
 #
 # cmake -DPROJECT_VERSION=<x.y.z> -DSOURCE_DIR=<source> -DGAU=<engine_start.gau>
-#       -DBENCH=<engine_bench> [-DEMULATOR=<runner>] -DZIP=<zip> -DSTAGE_DIR=<scratch folder>
+#       -DBENCH=<engine_bench> -DSETUP=<engine_setup.exe> [-DEMULATOR=<runner>] -DZIP=<zip> -DSTAGE_DIR=<scratch folder>
 #       -DOUT_DIR=<folder for the archive> -P release.cmake
 cmake_policy(VERSION 3.25)
 
-foreach(var PROJECT_VERSION SOURCE_DIR GAU BENCH STAGE_DIR OUT_DIR)
+foreach(var PROJECT_VERSION SOURCE_DIR GAU BENCH SETUP STAGE_DIR OUT_DIR)
     if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
         message(FATAL_ERROR "release: ${var} not given")
     endif()
@@ -20,7 +20,7 @@ if(NOT ZIP)
 endif()
 
 # The bench runs in the scratch folder: every path made absolute first.
-foreach(var SOURCE_DIR GAU BENCH STAGE_DIR OUT_DIR)
+foreach(var SOURCE_DIR GAU BENCH SETUP STAGE_DIR OUT_DIR)
     file(REAL_PATH ${${var}} ${var})
 endforeach()
 
@@ -31,6 +31,7 @@ file(MAKE_DIRECTORY ${stage} ${OUT_DIR})
 
 file(COPY_FILE ${GAU} ${stage}/engine_start.gau)
 file(COPY_FILE ${BENCH} ${stage}/engine_bench.exe)
+file(COPY_FILE ${SETUP} ${stage}/engine_setup.exe)
 # The guide is for Windows users: CR LF.
 configure_file(${SOURCE_DIR}/resources/INSTALL.txt.in ${stage}/INSTALL.txt @ONLY
                NEWLINE_STYLE CRLF)
@@ -48,7 +49,7 @@ if(NOT bench_out MATCHES "came to run in the order: 3, 4, 2, 1")
 endif()
 
 # Checksums of the files inside, in sha256sum's format ("<hex>  <name>"), sorted by name.
-set(inside INSTALL.txt chart.svg engine_bench.exe engine_start.gau)
+set(inside INSTALL.txt chart.svg engine_bench.exe engine_setup.exe engine_start.gau)
 set(sums "")
 foreach(f ${inside})
     file(SHA256 ${stage}/${f} hash)

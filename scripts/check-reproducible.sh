@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the release engine_start.gau and engine_bench.exe (the two programs of the release
-# archive) twice from copies of this source tree in two different folders, a few seconds apart,
+# Builds the release engine_start.gau, engine_setup.exe and engine_bench.exe (the programs of the
+# release archive) twice from copies of this source tree in two different folders, a few seconds apart,
 # with different dates and time zones, and fails unless each is byte-identical in both builds.
 # Prints the SHA-256 sums and the sizes.
 set -euo pipefail
@@ -27,7 +27,7 @@ build "$a" "$a/build/win32" 1000000000 UTC
 sleep 2
 build "$b" "$work/second/out" 1900000000 Pacific/Kiritimati
 
-for file in engine_start.gau engine_bench.exe; do
+for file in engine_start.gau engine_setup.exe engine_bench.exe; do
     file_a="$a/build/win32/bin/$file"
     file_b="$work/second/out/bin/$file"
     sha256sum "$file_a" "$file_b" | sed "s|$work/||"

@@ -1,11 +1,13 @@
 # Builds the release archive twice, as the release target does, into two folders of the test's
 # own (the second under another time zone), and checks it: the same bytes both times; its
-# checksum file passes sha256sum -c; it holds exactly the .gau, engine_bench.exe, INSTALL.txt,
-# chart.svg and SHA256SUMS; the .gau and the bench are the built ones, and the bench needs no
-# DLL but Windows' own; SHA256SUMS passes sha256sum -c after unpacking; the version resource's
+# checksum file passes sha256sum -c; it holds exactly the .gau, engine_setup.exe,
+# engine_bench.exe, INSTALL.txt, chart.svg and SHA256SUMS; the .gau, engine_setup and the bench
+# are the built ones, and the bench needs no DLL but Windows' own; SHA256SUMS passes sha256sum -c after unpacking; the version resource's
 # FileVersion is the version in the archive's name. Then the unpacked bench runs as a user
 # runs it (through EMULATOR): with no arguments from another folder, it finds the .gau beside
-# itself and gives the default four-engine start; with --gau it runs a copy kept elsewhere.
+# itself and gives the default four-engine start; with --gau it runs a copy kept elsewhere. The
+# unpacked engine_setup.exe installs, checks and removes the .gau beside it on a fixture aircraft
+# (check_setup_program.cmake).
 #
 # Takes release.cmake's variables (but STAGE_DIR and OUT_DIR), OBJDUMP (mingw's objdump) and
 # WORK_DIR, a scratch folder.
@@ -23,7 +25,7 @@ function(build_archive out tz)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env TZ=${tz} ${CMAKE_COMMAND}
                 -DPROJECT_VERSION=${PROJECT_VERSION} -DSOURCE_DIR=${SOURCE_DIR} -DGAU=${GAU}
-                -DBENCH=${BENCH} -DEMULATOR=${EMULATOR} -DZIP=${ZIP}
+                -DBENCH=${BENCH} -DSETUP=${SETUP} -DEMULATOR=${EMULATOR} -DZIP=${ZIP}
                 -DSTAGE_DIR=${WORK_DIR}/${out}/stage -DOUT_DIR=${WORK_DIR}/${out}
                 -P ${SOURCE_DIR}/cmake/release.cmake
         OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE rc)
@@ -62,13 +64,13 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "${archives}: OK")
     problem("sha256sum -c ${archives}.sha256 fails:\n${out}")
 endif()
 
-# What is inside: the five files at the top, nothing else.
+# What is inside: the six files at the top, nothing else.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${archive} OUTPUT_VARIABLE listing
                 RESULT_VARIABLE rc)
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
-set(expected INSTALL.txt SHA256SUMS chart.svg engine_bench.exe engine_start.gau)
+set(expected INSTALL.txt SHA256SUMS chart.svg engine_bench.exe engine_setup.exe engine_start.gau)
 if(NOT rc EQUAL 0 OR NOT listing STREQUAL expected)
     problem("the archive holds [${listing}], not [${expected}]")
 endif()
@@ -81,7 +83,7 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${archive}\n${problems}")
 endif()
 
-foreach(pair "engine_start.gau;${GAU}" "engine_bench.exe;${BENCH}")
+foreach(pair "engine_start.gau;${GAU}" "engine_bench.exe;${BENCH}" "engine_setup.exe;${SETUP}")
     list(GET pair 0 inside)
     list(GET pair 1 built)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${unpacked}/${inside} ${built}
@@ -93,7 +95,7 @@ endforeach()
 
 execute_process(COMMAND ${SHA256SUM} -c SHA256SUMS WORKING_DIRECTORY ${unpacked}
                 OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
-foreach(f INSTALL.txt chart.svg engine_bench.exe engine_start.gau)
+foreach(f INSTALL.txt chart.svg engine_bench.exe engine_setup.exe engine_start.gau)
     if(NOT out MATCHES "(^|\n)${f}: OK\n")
         problem("SHA256SUMS does not vouch for ${f}")
     endif()
@@ -125,8 +127,10 @@ endif()
 file(READ ${unpacked}/INSTALL.txt guide)
 if(NOT guide MATCHES "engine_start ${name_version}"
    OR NOT guide MATCHES "gauge00=engine_start!engine_start"
-   OR NOT guide MATCHES "engine_bench --gau")
-    problem("INSTALL.txt names no version ${name_version}, no panel.cfg line or no bench")
+   OR NOT guide MATCHES "engine_bench --gau"
+   OR NOT guide MATCHES "Installing\r?\n  engine_setup install")
+    problem("INSTALL.txt names no version ${name_version}, no panel.cfg line, no bench, or its "
+            "installing does not lead with engine_setup")
 endif()
 file(READ ${unpacked}/chart.svg chart LIMIT 200)
 if(NOT chart MATCHES "<svg")
@@ -180,8 +184,19 @@ if(NOT out MATCHES "^exit 1\n.*cannot load")
     problem("the unpacked bench ran with no .gau beside it:\n${out}")
 endif()
 
+# The unpacked engine_setup.exe, with the .gau beside it, on a fixture aircraft.
+file(COPY_FILE ${WORK_DIR}/panel/engine_start.gau ${unpacked}/engine_start.gau)
+execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${unpacked}/engine_setup.exe
+                        -DEMULATOR=${EMULATOR} -DWORK_DIR=${WORK_DIR}/setup
+                        -P ${CMAKE_CURRENT_LIST_DIR}/check_setup_program.cmake
+                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    problem("the unpacked engine_setup.exe:\n${out}")
+endif()
+
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
-message(STATUS "${archives}: the five files, checksums pass, version ${name_version}; the "
-               "unpacked bench runs the .gau beside it and one given by --gau")
+message(STATUS "${archives}: the six files, checksums pass, version ${name_version}; the "
+               "unpacked bench runs the .gau beside it and one given by --gau; the unpacked "
+               "engine_setup installs, checks and removes it")

@@ -1,0 +1,40 @@
+// The three commands of engine_setup (install, check, remove) and its command line. Everything
+// they say goes to `out`, a line each, in plain words with full paths.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Exit codes.
+constexpr int setup_done = 0;          // done (check: the gauge will load and FSUIPC is there)
+constexpr int setup_not_done = 1;      // refused, failed, or (check) it will not load
+constexpr int setup_wrong_command = 2; // a wrong command line
+
+struct SetupOptions {
+    std::string command; // install, check or remove
+    std::string place;   // UTF-8
+    std::string panel;   // --panel
+    std::string window;  // --window
+    std::string gau;     // --gau
+    bool all = false;
+    bool dry_run = false;
+};
+
+// What a command found, for the double-click dialogs.
+struct SetupFindings {
+    int panels = 0;         // panel.cfg files it worked on (0 when the place chose none)
+    bool installed = false; // a gauge line of ours in one of them
+};
+
+// Reads the arguments after the program's name; false with a message in `error` if wrong.
+bool parse_setup_options(const std::vector<std::string>& args, SetupOptions* options,
+                         std::string* error);
+
+std::string setup_usage();
+
+// Runs one command; returns its exit code.
+int run_setup_command(const SetupOptions& options, std::string* out,
+                      SetupFindings* findings = nullptr);
+
+// The whole command line: parses, runs, and answers --help and mistakes.
+int run_setup(const std::vector<std::string>& args, std::string* out);

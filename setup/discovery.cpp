@@ -1,0 +1,177 @@
+#include "setup/discovery.h"
+
+#include "setup/panel_text.h"
+
+#include <algorithm>
+
+namespace {
+
+bool is_panel_folder_name(const std::string& name) {
+    return same_name(name, "panel") || (name.size() > 6 && same_name(name.substr(0, 6), "panel."));
+}
+
+// The panel folder names the variations of aircraft.cfg use (panel=2d: panel.2d; empty or
+// missing: panel), each once; false when there is no readable aircraft.cfg.
+bool panels_in_use(const SetupPath& aircraft, std::vector<std::string>* names) {
+    const SetupPath cfg = find_child(aircraft, "aircraft.cfg", FileKind::file);
+    std::string bytes, error;
+    if (cfg.empty() || read_file(cfg, panel_max_bytes, &bytes, &error) != ReadResult::ok) {
+        return false;
+    }
+    const PanelText text = read_panel(bytes);
+    if (!text.problem.empty()) {
+        return false;
+    }
+    for (const PanelSection& section : text.sections) {
+        if (section.name.size() < 7 || !same_name(section.name.substr(0, 7), "fltsim.")) {
+            continue;
+        }
+        std::string value = section_value(text, section, "panel");
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        const std::string name = value.empty() ? "panel" : "panel." + value;
+        if (std::none_of(names->begin(), names->end(),
+                         [&](const std::string& n) { return same_name(n, name); })) {
+            names->push_back(name);
+        }
+    }
+    return true;
+}
+
+PanelTarget target_in(const SetupPath& folder) {
+    return {folder, find_child(folder, "panel.cfg", FileKind::file)};
+}
+
+std::string folder_list(const std::vector<PanelTarget>& targets) {
+    std::string list;
+    for (const PanelTarget& t : targets) {
+        list += (list.empty() ? "" : ", ") + t.folder.filename().u8string();
+    }
+    return list;
+}
+
+} // namespace
+
+PanelChoice choose_panels(const SetupPath& place_in, const std::string& panel, bool all) {
+    PanelChoice choice;
+    const SetupPath place = match_case(absolute_path(place_in));
+    switch (file_kind(place)) {
+    case FileKind::none:
+        choice.lines.push_back("no such file or folder: " + shown(place));
+        return choice;
+    case FileKind::file:
+        if (!same_name(place.filename().u8string(), "panel.cfg")) {
+            choice.lines.push_back(shown(place) +
+                                   " is not a panel.cfg: give the aircraft folder, one of its "
+                                   "panel folders, or its panel.cfg");
+            return choice;
+        }
+        choice.aircraft = place.parent_path().parent_path();
+        choice.targets.push_back({place.parent_path(), place});
+        return choice;
+    case FileKind::folder:
+        break;
+    }
+    if (PanelTarget here = target_in(place); !here.cfg.empty()) {
+        choice.aircraft = place.parent_path();
+        choice.targets.push_back(here);
+        return choice;
+    }
+    choice.aircraft = place;
+
+    // Every panel folder that holds a panel.cfg.
+    std::vector<PanelTarget> present;
+    std::vector<FolderEntry> entries;
+    list_folder(place, &entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    for (const FolderEntry& entry : entries) {
+        if (entry.folder && is_panel_folder_name(entry.name)) {
+            PanelTarget t = target_in(place / path_from_utf8(entry.name));
+            if (!t.cfg.empty()) {
+                present.push_back(t);
+            }
+        }
+    }
+    auto present_named = [&](const std::string& name) -> const PanelTarget* {
+        for (const PanelTarget& t : present) {
+            if (same_name(t.folder.filename().u8string(), name)) {
+                return &t;
+            }
+        }
+        return nullptr;
+    };
+
+    if (!panel.empty()) {
+        const PanelTarget* picked = present_named(panel);
+        picked = picked != nullptr ? picked : present_named("panel." + panel);
+        if (picked == nullptr) {
+            choice.lines.push_back("no panel folder " + panel + " with a panel.cfg in " +
+                                   shown(place) +
+                                   (present.empty() ? "" : "; there are: " + folder_list(present)));
+            return choice;
+        }
+        choice.targets.push_back(*picked);
+        return choice;
+    }
+
+    // The ones the variations use, when aircraft.cfg says; else every one there is.
+    std::vector<PanelTarget> used = present;
+    std::vector<std::string> names;
+    if (panels_in_use(place, &names)) {
+        used.clear();
+        for (const std::string& name : names) {
+            if (const PanelTarget* t = present_named(name)) {
+                used.push_back(*t);
+            } else {
+                choice.lines.push_back("aircraft.cfg names the panel folder " + name +
+                                       ", which is not there or holds no panel.cfg");
+            }
+        }
+    }
+    if (used.empty()) {
+        choice.lines.push_back("no panel folder with a panel.cfg in " + shown(place));
+    } else if (used.size() == 1 || all) {
+        choice.targets = used;
+    } else {
+        choice.lines.push_back("the aircraft's variations use " + std::to_string(used.size()) +
+                               " panels: " + folder_list(used) +
+                               "; choose one with --panel NAME, or take every one with --all");
+        for (const PanelTarget& t : used) {
+            choice.lines.push_back("  " + shown(t.cfg));
+        }
+    }
+    return choice;
+}
+
+SetupPath find_simulator(const SetupPath& aircraft) {
+    for (SetupPath folder = aircraft; !folder.empty(); folder = folder.parent_path()) {
+        if (!find_child(folder, "Modules", FileKind::folder).empty()) {
+            return folder;
+        }
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
+    return {};
+}
+
+std::vector<SetupPath> find_fsuipc(const SetupPath& simulator) {
+    std::vector<SetupPath> found;
+    const SetupPath modules = find_child(simulator, "Modules", FileKind::folder);
+    std::vector<FolderEntry> entries;
+    if (modules.empty() || !list_folder(modules, &entries)) {
+        return found;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    for (const FolderEntry& entry : entries) {
+        const std::string& n = entry.name;
+        if (!entry.folder && n.size() >= 10 && same_name(n.substr(0, 6), "fsuipc") &&
+            same_name(n.substr(n.size() - 4), ".dll")) {
+            found.push_back(modules / path_from_utf8(n));
+        }
+    }
+    return found;
+}

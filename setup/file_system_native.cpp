@@ -1,0 +1,115 @@
+#include "setup/file_system.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string failed(const char* what, const SetupPath& path, int code) {
+    return std::string(what) + " " + shown(path) + ": " + std::strerror(code);
+}
+
+} // namespace
+
+FileKind file_kind(const SetupPath& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        return FileKind::none;
+    }
+    return S_ISDIR(st.st_mode) ? FileKind::folder : FileKind::file;
+}
+
+SetupPath absolute_path(const SetupPath& path) {
+    std::error_code ec;
+    SetupPath full = std::filesystem::absolute(path, ec).lexically_normal();
+    if (ec) {
+        full = path;
+    }
+    if (!full.has_filename() && full.has_relative_path()) {
+        full = full.parent_path();
+    }
+    return full;
+}
+
+bool list_folder(const SetupPath& folder, std::vector<FolderEntry>* entries) {
+    entries->clear();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) {
+        return false;
+    }
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code kind_ec;
+        entries->push_back({it->path().filename().string(), it->is_directory(kind_ec)});
+    }
+    return !ec;
+}
+
+ReadResult read_file(const SetupPath& path, std::size_t limit, std::string* bytes,
+                     std::string* error) {
+    bytes->clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *error = failed("cannot read", path, errno);
+        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    }
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (bytes->size() + got > limit) {
+            std::fclose(f);
+            bytes->clear();
+            return ReadResult::too_large;
+        }
+        bytes->append(buffer, got);
+    }
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) {
+        *error = failed("cannot read", path, EIO);
+        return ReadResult::failed;
+    }
+    return ReadResult::ok;
+}
+
+bool file_read_only(const SetupPath& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
+    const SetupPath temp = temporary_path(target);
+    errno = 0;
+    FILE* f = file_fault() ? nullptr : std::fopen(temp.c_str(), "wb");
+    if (f == nullptr) {
+        *error = failed("cannot write a new file in the folder of", target, errno ? errno : EIO);
+        return false;
+    }
+    bool ok = !file_fault() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = ok && !file_fault() && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    int code = errno ? errno : EIO;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && !file_fault() && std::rename(temp.c_str(), target.c_str()) == 0) {
+        return true;
+    }
+    code = errno ? errno : code;
+    std::remove(temp.c_str());
+    *error = failed("cannot write", target, code);
+    return false;
+}
+
+bool delete_file(const SetupPath& path, std::string* error) {
+    if (std::remove(path.c_str()) == 0) {
+        return true;
+    }
+    *error = failed("cannot delete", path, errno);
+    return false;
+}
+
+SetupPath program_path() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec);
+}

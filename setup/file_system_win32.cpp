@@ -1,0 +1,162 @@
+#include "setup/file_system.h"
+
+#include <windows.h>
+
+namespace {
+
+std::string utf8(const wchar_t* text, int length = -1) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size : 0, '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], size, nullptr, nullptr);
+    }
+    if (length < 0 && !out.empty()) {
+        out.pop_back(); // the terminator
+    }
+    return out;
+}
+
+// Windows' own words for an error code, on one line.
+std::string failed(const char* what, const SetupPath& path, DWORD code) {
+    wchar_t text[512] = {};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       text, sizeof text / sizeof text[0], nullptr);
+    std::string why =
+        length > 0 ? utf8(text, static_cast<int>(length)) : "error " + std::to_string(code);
+    while (!why.empty() &&
+           (why.back() == '\n' || why.back() == '\r' || why.back() == '.' || why.back() == ' ')) {
+        why.pop_back();
+    }
+    return std::string(what) + " " + shown(path) + ": " + why;
+}
+
+} // namespace
+
+FileKind file_kind(const SetupPath& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return FileKind::none;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::folder : FileKind::file;
+}
+
+SetupPath absolute_path(const SetupPath& path) {
+    wchar_t full[32768];
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), sizeof full / sizeof full[0], full, nullptr);
+    SetupPath out = length > 0 && length < sizeof full / sizeof full[0] ? SetupPath(full) : path;
+    if (!out.has_filename() && out.has_relative_path()) {
+        out = out.parent_path();
+    }
+    return out;
+}
+
+bool list_folder(const SetupPath& folder, std::vector<FolderEntry>* entries) {
+    entries->clear();
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((folder / L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            entries->push_back(
+                {utf8(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return true;
+}
+
+ReadResult read_file(const SetupPath& path, std::size_t limit, std::string* bytes,
+                     std::string* error) {
+    bytes->clear();
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        *error = failed("cannot read", path, code);
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ReadResult::missing
+                                                                            : ReadResult::failed;
+    }
+    ReadResult result = ReadResult::ok;
+    char buffer[65536];
+    DWORD got = 0;
+    for (;;) {
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            *error = failed("cannot read", path, GetLastError());
+            result = ReadResult::failed;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (bytes->size() + got > limit) {
+            result = ReadResult::too_large;
+            break;
+        }
+        bytes->append(buffer, got);
+    }
+    CloseHandle(file);
+    if (result != ReadResult::ok) {
+        bytes->clear();
+    }
+    return result;
+}
+
+bool file_read_only(const SetupPath& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
+    const SetupPath temp = temporary_path(target);
+    SetLastError(0);
+    const HANDLE file = file_fault() ? INVALID_HANDLE_VALUE
+                                     : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        *error = failed("cannot write a new file in the folder of", target,
+                        code ? code : ERROR_WRITE_FAULT);
+        return false;
+    }
+    DWORD code = ERROR_WRITE_FAULT;
+    DWORD written = 0;
+    bool ok = !file_fault() &&
+              WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    ok = ok && !file_fault() && FlushFileBuffers(file);
+    if (!ok && GetLastError() != 0) {
+        code = GetLastError();
+    }
+    CloseHandle(file);
+    // Replaces the target in one step, and returns only once the move is on the disk.
+    if (ok && !file_fault() &&
+        MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    if (ok && GetLastError() != 0) {
+        code = GetLastError();
+    }
+    DeleteFileW(temp.c_str());
+    *error = failed("cannot write", target, code);
+    return false;
+}
+
+bool delete_file(const SetupPath& path, std::string* error) {
+    if (DeleteFileW(path.c_str())) {
+        return true;
+    }
+    *error = failed("cannot delete", path, GetLastError());
+    return false;
+}
+
+SetupPath program_path() {
+    wchar_t name[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, name, sizeof name / sizeof name[0]);
+    return length > 0 && length < sizeof name / sizeof name[0] ? SetupPath(name) : SetupPath();
+}

@@ -1,0 +1,243 @@
+// The panel.cfg edits on text alone: tables of small files, and a property test over many
+// generated ones (any sections, comments, gauge numbering with and without gaps, CR LF and LF,
+// odd spacing and case, bytes above 0x7F, a last line with or without its ending).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "setup/panel_text.h"
+#include "tests/panel_round_trip.h"
+
+namespace {
+
+const std::string ours = "engine_start!engine_start, 0,0,10,10";
+
+TEST(PanelText, InstallAddsOneLineWrittenAsTheSectionsOthers) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* window;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"after the last gauge line, LF", "[Window00]\nfile=a.bmp\ngauge00=a!b, 1,2\n\n[B]\nx=1\n",
+         "Window00",
+         "[Window00]\nfile=a.bmp\ngauge00=a!b, 1,2\ngauge01=" + ours + "\n\n[B]\nx=1\n"},
+        {"CR LF, comments and spacing kept",
+         "; c\r\n[window00]\r\n  gauge00 = a!b // x\r\n// gauge01=old\r\n\r\n", "Window00",
+         "; c\r\n[window00]\r\n  gauge00 = a!b // x\r\ngauge01=" + ours +
+             "\r\n// gauge01=old\r\n\r\n"},
+        {"capital keys", "[Window00]\nGAUGE00=a!b\nGAUGE01=c!d\n", "WINDOW00",
+         "[Window00]\nGAUGE00=a!b\nGAUGE01=c!d\nGAUGE02=" + ours + "\n"},
+        {"no gauge yet: after the section's last key, before its blank lines",
+         "[VCockpit01]\nsize_mm=512\n\n[Window00]\n", "vcockpit01",
+         "[VCockpit01]\nsize_mm=512\ngauge00=" + ours + "\n\n[Window00]\n"},
+        {"last line without an ending stays without", "[Window00]\r\ngauge00=a!b", "Window00",
+         "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours},
+        {"a byte-order mark and bytes that are not UTF-8",
+         "\xEF\xBB\xBF[Window00]\n// \xE9t\xE9\ngauge00=\xFF!b\n", "Window00",
+         "\xEF\xBB\xBF[Window00]\n// \xE9t\xE9\ngauge00=\xFF!b\ngauge01=" + ours + "\n"},
+        {"a number used twice: the next after the highest", "[Window00]\ngauge00=a\ngauge00=b\n",
+         "Window00", "[Window00]\ngauge00=a\ngauge00=b\ngauge01=" + ours + "\n"},
+        {"a CR that ends the file stays in its line", "[Window00]\ngauge00=a!b\r", "Window00",
+         "[Window00]\ngauge00=a!b\r\r\ngauge01=" + ours},
+        {"a file without any ending gets CR LF", "[Window00]", "Window00",
+         "[Window00]\r\ngauge00=" + ours},
+        {"past gauge99", "", "Window00", ""},
+    };
+    for (const Case& c : cases) {
+        std::string before = c.before, after = c.after;
+        if (before.empty()) { // gauge00 to gauge99, then gauge100
+            before = "[Window00]\n";
+            for (int i = 0; i < 100; ++i) {
+                before += "gauge" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=g!g\n";
+            }
+            after = before + "gauge100=" + ours + "\n";
+        }
+        const PanelText panel = read_panel(before);
+        ASSERT_EQ(panel.problem, "") << c.what;
+        const InstallPlan plan = plan_install(panel, c.window);
+        EXPECT_EQ(plan.result, InstallPlan::Result::added) << c.what;
+        EXPECT_EQ(plan.text, after) << c.what;
+        EXPECT_EQ(panel_round_trip(before, c.window), "") << c.what;
+    }
+}
+
+TEST(PanelText, InstallRefusesAMissingSectionOrAGap) {
+    struct Case {
+        std::string text;
+        InstallPlan::Result result;
+        int number; // the missing one, for a gap
+    };
+    const Case cases[] = {
+        {"[Window01]\ngauge00=a!b\n", InstallPlan::Result::no_section, 0},
+        {"[Window00]\ngauge00=a!b\ngauge01=a!b\ngauge03=a!b\n", InstallPlan::Result::gap, 2},
+        {"[Window00]\ngauge01=a!b\n", InstallPlan::Result::gap, 0},
+    };
+    for (const Case& c : cases) {
+        const InstallPlan plan = plan_install(read_panel(c.text), "Window00");
+        EXPECT_EQ(plan.result, c.result) << c.text;
+        EXPECT_EQ(plan.text, "") << c.text;
+        if (c.result == InstallPlan::Result::gap) {
+            EXPECT_EQ(plan.number, c.number) << c.text;
+        }
+    }
+}
+
+TEST(PanelText, RemoveRenumbersTheLinesAfterOurs) {
+    struct Case {
+        std::string before, after;
+        std::vector<std::string> renumbered;
+    };
+    const Case cases[] = {
+        {"[Window00]\r\ngauge00=a!b\r\ngauge01=Engine_Start ! ENGINE_START,0,0,10,10\r\n"
+         "gauge02 = c!d\r\nGauge10=e!f\r\n[B]\r\ngauge05=x\r\n",
+         "[Window00]\r\ngauge00=a!b\r\ngauge01 = c!d\r\nGauge09=e!f\r\n[B]\r\ngauge05=x\r\n",
+         {"gauge02 -> gauge01", "Gauge10 -> Gauge09"}},
+        {"[Window00]\ngauge00=a!b\ngauge01=" + ours, "[Window00]\ngauge00=a!b", {}},
+        {"[Window00]\ngauge00=a!b\n\ngauge01=" + ours, "[Window00]\ngauge00=a!b\n\n", {}},
+        {"[Window00]\ngauge100=" + ours + "\ngauge101=a\n",
+         "[Window00]\ngauge100=a\n",
+         {"gauge101 -> gauge100"}},
+    };
+    for (const Case& c : cases) {
+        const RemovePlan plan = plan_remove(read_panel(c.before));
+        EXPECT_TRUE(plan.found) << c.before;
+        EXPECT_EQ(plan.text, c.after) << c.before;
+        EXPECT_EQ(plan.renumbered, c.renumbered) << c.before;
+    }
+    EXPECT_FALSE(plan_remove(read_panel("[Window00]\n// gauge00=" + ours + "\n")).found);
+}
+
+TEST(PanelText, RefusesWhatIsNoPanelText) {
+    struct Case {
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"[Window00]\ngauge00=a\n[Window01\ngauge00=b\n", "never closes, on line 3"},
+        {std::string("[Window00]\n\0\0", 13), "not a text file"},
+        {std::string(panel_max_bytes + 1, 'a'), "larger than 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NE(read_panel(c.text).problem.find(c.problem), std::string::npos)
+            << read_panel(c.text).problem;
+    }
+}
+
+TEST(PanelText, WindowsAreReadUpToTheFirstBreakInTheTitles) {
+    const PanelText panel =
+        read_panel("[Window Titles]\nwindow00=a\nWINDOW01=b\nwindow03=d\n[Window00]\n[Window01]\n"
+                   "[Window03]\n[VCockpit01]\n");
+    struct Case {
+        const char* section;
+        bool read;
+    };
+    const Case cases[] = {{"Window00", true},
+                          {"window01", true},
+                          {"Window03", false},
+                          {"Window02", false},
+                          {"VCockpit01", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(window_listed(panel, c.section), c.read) << c.section;
+    }
+    EXPECT_EQ(panel_windows(panel),
+              (std::vector<std::string>{"Window00", "Window01", "Window03", "VCockpit01"}));
+}
+
+TEST(PanelText, NamesMatchInAnyCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Panel.CFG", "panel.cfg", true},
+        {"PLAN\xC3\x89 \xCE\x91", "plan\xC3\xA9 \xCE\xB1", true}, // \u00c9 \u0391
+        {"\xD0\x96\xD0\x81", "\xD0\xB6\xD1\x91", true},           // Cyrillic
+        {"\xC5\x81\xC4\x84", "\xC5\x82\xC4\x85", true},           // Latin Extended-A
+        {"\xC3\x97", "\xC3\xB7", false},                          // not letters
+        {"panel", "panel.2d", false},
+        {"\xE9", "\xC9", false}, // not UTF-8: bytes
+        {"\xE9", "\xE9", true},
+        {"a\xC3", "A\xC3", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_name(c.a, c.b), c.same) << c.a << " " << c.b;
+    }
+}
+
+// ---- Generated panel.cfg files --------------------------------------------------------------
+
+std::string generated_panel(std::mt19937& random) {
+    auto pick = [&](int n) { return static_cast<int>(random() % n); };
+    const bool crlf = pick(2) == 0;
+    const char* keys[] = {"gauge", "Gauge", "GAUGE", "gAuGe"};
+    const char* names[] = {"Window00",   "WINDOW00",      " window00 ", "Window01",
+                           "VCockpit01", "Window Titles", "fltsim",     "Misc"};
+    std::string text = pick(8) == 0 ? "\xEF\xBB\xBF" : "";
+    const int lines = pick(40);
+    int number = 0;
+    for (int i = 0; i < lines; ++i) {
+        std::string line;
+        switch (pick(10)) {
+        case 0:
+            line = std::string("[") + names[pick(8)] + "]";
+            number = 0;
+            break;
+        case 1:
+            line = pick(2) ? "// comment \xE9\xFF" : "; gauge00=engine_start!engine_start";
+            break;
+        case 2:
+            line = pick(2) ? "" : " \t ";
+            break;
+        case 3:
+            line = "file=panel" + std::string(1, static_cast<char>(0x80 + pick(128))) + ".bmp";
+            break;
+        case 9:
+            if (pick(30) == 0) {
+                line = "[unclosed";
+                break;
+            }
+            [[fallthrough]];
+        default: {
+            number += pick(12) == 0 ? 2 : 1; // now and then a gap
+            const int n = number - 1;
+            line = std::string(pick(4) ? "" : "  ") + keys[pick(4)] + (n < 10 ? "0" : "") +
+                   std::to_string(n) + (pick(3) ? "=" : " = ") +
+                   (pick(40) ? "g" + std::to_string(pick(9)) + "!x, 1,2,3,4"
+                             : "Engine_Start!engine_start, 0,0,10,10") +
+                   (pick(5) ? "" : " // \xC3\xA9");
+        }
+        }
+        const bool mixed = pick(10) == 0;
+        text += line + ((crlf != mixed) ? "\r\n" : "\n");
+    }
+    if (!text.empty() && pick(3) == 0) { // the last line without its ending
+        text.pop_back();
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+TEST(PanelText, InstallChangesOneLineOrNothingAndRemoveGivesBackTheBytes) {
+    // (And a remove from a hand-made file takes out one line and opens no gap.)
+    std::mt19937 random(18);
+    int added = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string text = generated_panel(random);
+        const char* window = random() % 3 == 0 ? "VCockpit01" : "Window00";
+        std::string broken = panel_round_trip(text, window);
+        broken = broken.empty() ? panel_remove_check(text) : broken;
+        EXPECT_EQ(broken, "") << "file " << i << ":\n" << text;
+        if (!broken.empty()) {
+            break;
+        }
+        added += plan_install(read_panel(text), window).result == InstallPlan::Result::added;
+    }
+    EXPECT_GT(added, 2000); // the generator reaches the case that matters
+}
+
+} // namespace
