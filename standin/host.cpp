@@ -47,12 +47,12 @@ bool call_key_handler(uint32_t event, uint32_t data) {
 // What refresh_var, set_named_var and raise_key_event do last: leave another MXCSR behind, and
 // call into the module, if told to.
 void after_service(HostCallKind kind) {
-    if (g_host.reenter != nullptr && kind == g_host.reenter_kind &&
-        ++g_host.reenter_seen == g_host.reenter_at) {
-        g_host.reenter();
+    if (g_host.knobs.reenter != nullptr && kind == g_host.knobs.reenter_kind &&
+        ++g_host.knobs.reenter_seen == g_host.knobs.reenter_at) {
+        g_host.knobs.reenter();
     }
-    if (g_host.leave_mxcsr != 0) {
-        _mm_setcsr(g_host.leave_mxcsr);
+    if (g_host.knobs.leave_mxcsr != 0) {
+        _mm_setcsr(g_host.knobs.leave_mxcsr);
     }
 }
 

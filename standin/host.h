@@ -51,6 +51,20 @@ struct NamedVar {
     int sets;
 };
 
+// How the host's services misbehave: every fault knob in one record, all off in HostKnobs{}.
+struct HostKnobs {
+    // The MXCSR that refresh_var, set_named_var and raise_key_event leave behind, as foreign
+    // code running inside them might (0: the one they found).
+    uint32_t leave_mxcsr;
+    // Something one of those three services does before it returns, as the simulator or another
+    // gauge might: calls into the module, at the reenter_at-th call (counted from 1) of the
+    // kind reenter_kind.
+    HostCallKind reenter_kind;
+    int reenter_at;
+    int reenter_seen; // calls of that kind so far
+    void (*reenter)();
+};
+
 struct Host {
     const void* panel[panel_slot::table_size / 4];
     const void* global[global_slot::table_size / 4];
@@ -86,16 +100,7 @@ struct Host {
     // the caller's own), and the calls after which the host found another one.
     uint32_t call_mxcsr;
     int mxcsr_changes;
-    // The MXCSR that refresh_var, set_named_var and raise_key_event leave behind, as foreign
-    // code running inside them might (0: the one they found).
-    uint32_t leave_mxcsr;
-    // Something one of those three services does before it returns, as the simulator or another
-    // gauge might: calls into the module, at the reenter_at-th call (counted from 1) of the
-    // kind reenter_kind.
-    HostCallKind reenter_kind;
-    int reenter_at;
-    int reenter_seen; // calls of that kind so far
-    void (*reenter)();
+    HostKnobs knobs; // how its services misbehave; all off after host_reset
 };
 
 extern Host g_host;

@@ -513,7 +513,7 @@ const Disturbance disturbances[] = {
     {"the add-on leaves round toward zero, FTZ and DAZ behind inside 0x482", plain_mxcsr,
      [] { g_peer.knobs.leave_mxcsr = left_mxcsr; }},
     {"refresh_var, set_named_var and raise_key_event leave round toward zero, FTZ and DAZ",
-     plain_mxcsr, [] { g_host.leave_mxcsr = left_mxcsr; }},
+     plain_mxcsr, [] { g_host.knobs.leave_mxcsr = left_mxcsr; }},
     {"the add-on calls on_update inside a phase-1 0x482", plain_mxcsr,
      [] {
          g_nested = NestedUpdate{};
@@ -597,16 +597,16 @@ TEST(FaultsReentry, DeinitInsideACallOutEndsThatUpdate) {
     const DeinitCase cases[] = {
         {"inside raise_key_event during a hold step",
          [] {
-             g_host.reenter_kind = HostCallKind::raise_key_event;
-             g_host.reenter_at = 3; // 0x102C1 and 0x101A4 at arming, then the first hold step
-             g_host.reenter = deinit_inside;
+             g_host.knobs.reenter_kind = HostCallKind::raise_key_event;
+             g_host.knobs.reenter_at = 3; // 0x102C1 and 0x101A4 at arming, then the first hold step
+             g_host.knobs.reenter = deinit_inside;
          },
          true, HostCallKind::raise_key_event, ev_hold[3]},
         {"inside set_named_var, EnergR 0.0 at the first phase-3 step",
          [] {
-             g_host.reenter_kind = HostCallKind::set_named_var;
-             g_host.reenter_at = 2;
-             g_host.reenter = deinit_inside;
+             g_host.knobs.reenter_kind = HostCallKind::set_named_var;
+             g_host.knobs.reenter_at = 2;
+             g_host.knobs.reenter = deinit_inside;
          },
          true, HostCallKind::set_named_var, 0},
         {"inside the reads of a hold step's 0x482",
