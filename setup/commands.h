@@ -1,9 +1,8 @@
-// The three commands of engine_setup (install, check, remove) and its command line. Everything
-// they say goes to `out`, a line each, in plain words with full paths.
+// The three commands of engine_setup: install, check and remove. Everything they say goes to
+// `out`, a line each, in plain words with full paths.
 #pragma once
 
 #include <string>
-#include <vector>
 
 // Exit codes.
 constexpr int setup_done = 0;          // done (check: the gauge will load and FSUIPC is there)
@@ -26,15 +25,6 @@ struct SetupFindings {
     bool installed = false; // a gauge line of ours in one of them
 };
 
-// Reads the arguments after the program's name; false with a message in `error` if wrong.
-bool parse_setup_options(const std::vector<std::string>& args, SetupOptions* options,
-                         std::string* error);
-
-std::string setup_usage();
-
 // Runs one command; returns its exit code.
 int run_setup_command(const SetupOptions& options, std::string* out,
                       SetupFindings* findings = nullptr);
-
-// The whole command line: parses, runs, and answers --help and mistakes.
-int run_setup(const std::vector<std::string>& args, std::string* out);

@@ -1,5 +1,5 @@
 // engine_setup's console program: the command line in, what it did out.
-#include "setup/commands.h"
+#include "setup/command_line.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // engine_setup's console program on Windows: the wide command line in, what it did out (to the
 // console in its own characters, or as UTF-8 into a pipe or file). Started by a double click,
 // with no arguments and a console of its own, it works through dialogs instead.
-#include "setup/commands.h"
+#include "setup/command_line.h"
 #include "setup/dialogs_win32.h"
 
 #include <windows.h>

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #endif
 
-#include "setup/commands.h"
+#include "setup/command_line.h"
 #include "setup/double_click.h"
 #include "setup/file_system.h"
 
