@@ -10,14 +10,6 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # programs do crash now and then under qemu).
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d}"
 
-# The binfmt_misc entry that setup.sh registers where nothing else runs i386 programs.
-ES_BINFMT_DIR=/proc/sys/fs/binfmt_misc
-ES_BINFMT_NAME=engine-start-i386
-# i386 ELF files, executables and shared objects alike (type 2 or 3): the first 20 bytes, and
-# the bits of them that count.
-ES_I386_MAGIC=7f454c4601010100000000000000000002000300
-ES_I386_MASK=fffffffffffefe00fffffffffffffffffeffffff
-
 # The route is asked of an i386 program, not read from binfmt_misc, which a chroot or container
 # often cannot see while the host's registration serves it all the same: under qemu-user,
 # uname() in a 32-bit program answers "i686"; on an x86-64 kernel that runs it, "x86_64". The
@@ -31,13 +23,12 @@ es_i386_machine() { # prints the machine an i386 program is told it runs on; fai
     if [[ ! -x $ES_PROBE || $es_env_file -nt $ES_PROBE ]]; then
         local built="$ES_PROBE.$$"
         mkdir -p "$WINEPREFIX" 2>/dev/null
-        printf '%s\n' '#include <stdio.h>' '#include <sys/utsname.h>' \
+        if ! printf '%s\n' '#include <stdio.h>' '#include <sys/utsname.h>' \
             'int main(void) { struct utsname u; return uname(&u) != 0 || puts(u.machine) == EOF; }' |
-            gcc -m32 -Os -s -static -x c -o "$built" - 2>/dev/null &&
-            mv -f "$built" "$ES_PROBE" || {
+            gcc -m32 -Os -s -static -x c -o "$built" - 2>/dev/null || ! mv -f "$built" "$ES_PROBE"; then
             rm -f "$built"
             return 1
-        }
+        fi
     fi
     "$ES_PROBE" 2>/dev/null
 }

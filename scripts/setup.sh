@@ -74,6 +74,13 @@ install_packages \
 # prints the machine such a program is told it runs on, and ES_ROUTE follows from that.
 source scripts/env.sh
 [[ -x $ES_PROBE ]] || fail "gcc -m32 could not build the i386 probe $ES_PROBE"
+# The binfmt_misc entry we register where nothing else runs i386 programs.
+ES_BINFMT_DIR=/proc/sys/fs/binfmt_misc
+ES_BINFMT_NAME=engine-start-i386
+# i386 ELF files, executables and shared objects alike (type 2 or 3): the first 20 bytes, and
+# the bits of them that count.
+ES_I386_MAGIC=7f454c4601010100000000000000000002000300
+ES_I386_MASK=fffffffffffefe00fffffffffffffffffeffffff
 binfmt_entry="$ES_BINFMT_DIR/$ES_BINFMT_NAME"
 
 # The enabled binfmt_misc entries for i386 ELF files other than ours, where binfmt_misc is seen.
@@ -113,7 +120,7 @@ if [[ $ES_ROUTE == none || ($mode == emulate && $ES_ROUTE == native) ]]; then
             fail "this machine runs no i386 programs, and binfmt_misc cannot be mounted at $ES_BINFMT_DIR to emulate them (a container without that right?). Run on a machine whose kernel runs i386 programs, or allow mounting binfmt_misc."
     fi
     if [[ ! -e $binfmt_entry ]]; then
-        # The magic and mask of scripts/env.sh, each byte written \xNN as the kernel reads them;
+        # The magic and mask above, each byte written \xNN as the kernel reads them;
         # F opens the interpreter now, so that it serves inside other mount namespaces and
         # chroots too.
         escaped() { sed 's/../\\x&/g' <<<"$1"; }
