@@ -96,8 +96,12 @@ other_entries() {
 }
 emulated_by_others() {
     local names
-    names=$(other_entries)
-    echo "a binfmt_misc registration not this project's (${names:-not visible from here}), left alone"
+    if [[ -e "$ES_BINFMT_DIR/register" ]]; then
+        names=$(other_entries)
+        echo "a binfmt_misc registration not this project's${names:+ ($names)}, left alone"
+    else
+        echo "a binfmt_misc registration made outside ($ES_BINFMT_DIR is not mounted here), left alone"
+    fi
 }
 
 if [[ $mode == no-emulate ]]; then
