@@ -14,8 +14,8 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 # often cannot see while the host's registration serves it all the same: under qemu-user,
 # uname() in a 32-bit program answers "i686"; on an x86-64 kernel that runs it, "x86_64". The
 # probe is built once and kept in the wine prefix's folder (made again when missing or older
-# than this file), and run each time: about 1 ms natively and 15 ms under qemu, so its answer is
-# never stale, whoever registers or removes an emulator.
+# than this file), and run each time: a few milliseconds natively, about 12 ms under qemu, so its
+# answer is never stale, whoever registers or removes an emulator.
 ES_PROBE=$WINEPREFIX/.engine-start-i386-probe
 es_env_file=${BASH_SOURCE[0]}
 

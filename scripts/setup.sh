@@ -4,15 +4,14 @@
 #
 #   scripts/setup.sh               set up; emulate i386 only where the kernel cannot run it
 #   scripts/setup.sh --emulate     run every i386 program under qemu, even where the kernel could
-#   scripts/setup.sh --no-emulate  undo --emulate (on a machine whose kernel runs i386 programs)
-#
-# Where i386 programs run under an emulator someone else registered (a container host's or a CI
-# runner's, often out of sight in a chroot), that is the emulated route too: setup installs what
-# the route needs and leaves the registration alone.
+#   scripts/setup.sh --no-emulate  undo --emulate: remove our own registration, and only that
 #
 # Everything this project runs is 32-bit x86: the -m32 test programs, the fuzz targets, wine and
 # the .gau inside it. Where the kernel runs no i386 code ("Exec format error"), qemu-user runs it
 # instead, registered with binfmt_misc so that every i386 program is emulated transparently.
+# Where an emulator someone else registered runs them already (a container host's or a CI
+# runner's, often out of sight in a chroot), that is the emulated route too: setup installs what
+# the route needs and leaves that registration alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
