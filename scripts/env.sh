@@ -1,7 +1,7 @@
 # Sourced by the scripts and by cmake/wine-run.sh: the wine settings, and the route by which this
-# machine runs 32-bit x86 programs. Sets ES_ROUTE to "native" (the kernel runs them) or
-# "emulated" (qemu-user runs them through binfmt_misc; scripts/setup.sh sets that up where the
-# kernel cannot, or when asked with --emulate).
+# machine runs 32-bit x86 programs. Sets ES_ROUTE to "native" (the kernel runs them), "emulated"
+# (qemu-user runs them, registered with binfmt_misc by scripts/setup.sh or by the machine's
+# owner) or "none" (they do not run here yet; scripts/setup.sh sets that up).
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-engine-start}"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -10,26 +10,35 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # programs do crash now and then under qemu).
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d}"
 
-# The binfmt_misc entry that setup.sh registers; any enabled entry for i386 ELF files counts.
-ES_BINFMT_DIR=/proc/sys/fs/binfmt_misc
-ES_BINFMT_NAME=engine-start-i386
-# i386 ELF files, executables and shared objects alike (type 2 or 3): the first 20 bytes, and
-# the bits of them that count.
-ES_I386_MAGIC=7f454c4601010100000000000000000002000300
-ES_I386_MASK=fffffffffffefe00fffffffffffffffffeffffff
+# The route is asked of an i386 program, not read from binfmt_misc, which a chroot or container
+# often cannot see while the host's registration serves it all the same: under qemu-user,
+# uname() in a 32-bit program answers "i686"; on an x86-64 kernel that runs it, "x86_64". The
+# probe is built once and kept in the wine prefix's folder (made again when missing or older
+# than this file), and run each time: a few milliseconds natively, about 12 ms under qemu, so its
+# answer is never stale, whoever registers or removes an emulator.
+ES_PROBE=$WINEPREFIX/.engine-start-i386-probe
+es_env_file=${BASH_SOURCE[0]}
 
-es_i386_emulated() {
-    local entry
-    for entry in "$ES_BINFMT_DIR"/*; do
-        [[ -f $entry && $entry != */register && $entry != */status ]] || continue
-        grep -qx enabled "$entry" 2>/dev/null || continue
-        grep -q "^magic $ES_I386_MAGIC" "$entry" 2>/dev/null && return 0
-    done
-    return 1
+es_i386_machine() { # prints the machine an i386 program is told it runs on; fails if none runs
+    if [[ ! -x $ES_PROBE || $es_env_file -nt $ES_PROBE ]]; then
+        local built="$ES_PROBE.$$"
+        mkdir -p "$WINEPREFIX" 2>/dev/null
+        if ! printf '%s\n' '#include <stdio.h>' '#include <sys/utsname.h>' \
+            'int main(void) { struct utsname u; return uname(&u) != 0 || puts(u.machine) == EOF; }' |
+            gcc -m32 -Os -s -static -x c -o "$built" - 2>/dev/null || ! mv -f "$built" "$ES_PROBE"; then
+            rm -f "$built"
+            return 1
+        fi
+    fi
+    "$ES_PROBE" 2>/dev/null
 }
 
-if es_i386_emulated; then
-    ES_ROUTE=emulated
+case $(es_i386_machine) in
+x86_64) ES_ROUTE=native ;;
+"") ES_ROUTE=none ;;
+*) ES_ROUTE=emulated ;;
+esac
+if [[ $ES_ROUTE == emulated ]]; then
     # Under qemu, LeakSanitizer's stop-the-world clone fails and the process spins at exit, so
     # leak checking is off. qemu also places the guest's mappings just below its stack, where
     # AddressSanitizer's shadow begins not far beneath: a small quarantine keeps a fuzzing
@@ -38,7 +47,5 @@ if es_i386_emulated; then
     es_asan=detect_leaks=0:quarantine_size_mb=16
     [[ ${ASAN_OPTIONS:-} == "$es_asan"* ]] ||
         export ASAN_OPTIONS="$es_asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-else
-    ES_ROUTE=native
 fi
 export ES_ROUTE

@@ -4,11 +4,14 @@
 #
 #   scripts/setup.sh               set up; emulate i386 only where the kernel cannot run it
 #   scripts/setup.sh --emulate     run every i386 program under qemu, even where the kernel could
-#   scripts/setup.sh --no-emulate  undo --emulate (on a machine whose kernel runs i386 programs)
+#   scripts/setup.sh --no-emulate  undo --emulate: remove our own registration, and only that
 #
 # Everything this project runs is 32-bit x86: the -m32 test programs, the fuzz targets, wine and
 # the .gau inside it. Where the kernel runs no i386 code ("Exec format error"), qemu-user runs it
 # instead, registered with binfmt_misc so that every i386 program is emulated transparently.
+# Where an emulator someone else registered runs them already (a container host's or a CI
+# runner's, often out of sight in a chroot), that is the emulated route too: setup installs what
+# the route needs and leaves that registration alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,7 +41,7 @@ need_root() {
 }
 
 apt_updated=0
-install_packages() { # only those not installed yet
+install_packages() { # only those not installed yet; $why, when set, says why
     local p status missing=()
     for p in "$@"; do
         status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -46,7 +49,7 @@ install_packages() { # only those not installed yet
     done
     ((${#missing[@]})) || return 0
     need_root "install ${missing[*]}"
-    echo "setup: installing ${missing[*]}"
+    echo "setup: installing ${missing[*]}${why:+ ($why)}"
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
         $SUDO dpkg --add-architecture i386
         apt_updated=0
@@ -66,36 +69,61 @@ install_packages \
     googletest libcli11-dev nlohmann-json3-dev \
     valgrind libc6-dbg:i386 zip unzip python3
 
+# The probe of scripts/env.sh tells how this machine runs i386 programs, whoever set that up: it
+# prints the machine such a program is told it runs on, and ES_ROUTE follows from that.
 source scripts/env.sh
-
-# One tiny i386 program tells whether this machine runs them.
-probe_dir=$(mktemp -d)
-trap 'rm -rf "$probe_dir"' EXIT
-printf 'int main(void) { return 0; }\n' >"$probe_dir/probe.c"
-gcc -m32 -o "$probe_dir/probe" "$probe_dir/probe.c"
-runs_i386() { "$probe_dir/probe" 2>/dev/null; }
-
+[[ -x $ES_PROBE ]] || fail "gcc -m32 could not build the i386 probe $ES_PROBE"
+# The binfmt_misc entry we register where nothing else runs i386 programs.
+ES_BINFMT_DIR=/proc/sys/fs/binfmt_misc
+ES_BINFMT_NAME=engine-start-i386
+# i386 ELF files, executables and shared objects alike (type 2 or 3): the first 20 bytes, and
+# the bits of them that count.
+ES_I386_MAGIC=7f454c4601010100000000000000000002000300
+ES_I386_MASK=fffffffffffefe00fffffffffffffffffeffffff
 binfmt_entry="$ES_BINFMT_DIR/$ES_BINFMT_NAME"
 
-if [[ $mode == no-emulate && -e $binfmt_entry ]]; then
-    need_root "remove $binfmt_entry"
-    echo -1 | $SUDO tee "$binfmt_entry" >/dev/null
-    if runs_i386; then
-        echo "setup: i386 programs run natively again"
+# The enabled binfmt_misc entries for i386 ELF files other than ours, where binfmt_misc is seen.
+other_entries() {
+    local entry names=()
+    for entry in "$ES_BINFMT_DIR"/*; do
+        [[ -f $entry && $entry != "$binfmt_entry" && $entry != */register && $entry != */status ]] ||
+            continue
+        grep -qx enabled "$entry" && grep -q '^magic 7f454c4601.*0300$' "$entry" &&
+            names+=("${entry##*/}")
+    done 2>/dev/null
+    echo "${names[*]}"
+}
+emulated_by_others() {
+    local names
+    if [[ -e "$ES_BINFMT_DIR/register" ]]; then
+        names=$(other_entries)
+        echo "a binfmt_misc registration not this project's${names:+ ($names)}, left alone"
+    else
+        echo "a binfmt_misc registration made outside ($ES_BINFMT_DIR is not mounted here), left alone"
     fi
+}
+
+if [[ $mode == no-emulate ]]; then
+    if [[ -e $binfmt_entry ]]; then
+        need_root "remove $binfmt_entry"
+        echo -1 | $SUDO tee "$binfmt_entry" >/dev/null
+        source scripts/env.sh
+        [[ $ES_ROUTE != native ]] || echo "setup: i386 programs run natively again"
+    fi
+    [[ $ES_ROUTE != emulated ]] ||
+        echo "setup: i386 programs still run under emulation, by $(emulated_by_others)"
 fi
 
-if [[ $mode == emulate ]] || ! runs_i386; then
-    # The emulated route: qemu-user for i386, and for wine its preloader and the 64-bit
-    # wineserver (a native server; an emulated one makes every program start ten times slower).
-    install_packages qemu-user-static wine32-preloader:i386 wine64
+if [[ $ES_ROUTE == none || ($mode == emulate && $ES_ROUTE == native) ]]; then
+    # qemu-user for i386, registered for every i386 program.
+    install_packages qemu-user-static
     [[ -e $binfmt_entry ]] || need_root "set up i386 emulation (this machine's kernel runs no i386 programs)"
     if [[ ! -e "$ES_BINFMT_DIR/register" ]]; then
         $SUDO mount -t binfmt_misc binfmt_misc "$ES_BINFMT_DIR" 2>/dev/null ||
             fail "this machine runs no i386 programs, and binfmt_misc cannot be mounted at $ES_BINFMT_DIR to emulate them (a container without that right?). Run on a machine whose kernel runs i386 programs, or allow mounting binfmt_misc."
     fi
     if [[ ! -e $binfmt_entry ]]; then
-        # The magic and mask of scripts/env.sh, each byte written \xNN as the kernel reads them;
+        # The magic and mask above, each byte written \xNN as the kernel reads them;
         # F opens the interpreter now, so that it serves inside other mount namespaces and
         # chroots too.
         escaped() { sed 's/../\\x&/g' <<<"$1"; }
@@ -108,8 +136,16 @@ if [[ $mode == emulate ]] || ! runs_i386; then
             echo "setup: this machine's kernel runs no i386 programs: they now run under qemu-i386"
         fi
     fi
-    runs_i386 || fail "i386 programs still do not run under qemu-i386; see $binfmt_entry"
     source scripts/env.sh
+    [[ $ES_ROUTE == emulated ]] || fail "i386 programs still do not run under qemu-i386; see $binfmt_entry"
+elif [[ $mode == emulate && ! -e $binfmt_entry ]]; then
+    echo "setup: i386 programs run under emulation already, by $(emulated_by_others)"
+fi
+
+if [[ $ES_ROUTE == emulated ]]; then
+    # For wine on the emulated route: its preloader, and the 64-bit wineserver (a native server;
+    # an emulated one makes every program start ten times slower).
+    why="i386 programs run emulated here" install_packages wine32-preloader:i386 wine64
 fi
 
 # A wine prefix of our own, made once (a few seconds natively, about half a minute emulated). A
@@ -118,10 +154,12 @@ ready="$WINEPREFIX/.engine-start-ready"
 if [[ ! -f $ready ]]; then
     echo "setup: creating the wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
-    wineboot -i >"$probe_dir/wineboot.log" 2>&1 || true
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    wineboot -i >"$log" 2>&1 || true
     wineserver -w || true
     if [[ ! -f "$WINEPREFIX/system.reg" || ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
-        tail -n 5 "$probe_dir/wineboot.log" >&2
+        tail -n 5 "$log" >&2
         rm -rf "$WINEPREFIX"
         fail "wine could not create its prefix $WINEPREFIX (the lines above are wine's)"
     fi
