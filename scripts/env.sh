@@ -10,6 +10,20 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # programs do crash now and then under qemu).
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe,winedbg.exe=d}"
 
+# wineboot, bounded: under qemu it now and then hangs for good, blocked on a pipe whose server is
+# gone. A hang is ended, with the server, and wineboot runs once more. Its own exit code counts
+# for nothing (it reports harmless trouble of wine's services); fails only when both runs hung.
+es_wineboot() {
+    local try rc
+    for try in 1 2; do
+        rc=0
+        timeout -k 10 180 wineboot "$@" || rc=$?
+        [[ $rc -eq 124 || $rc -eq 137 ]] || return 0
+        wineserver -k 2>/dev/null || true
+    done
+    return 1
+}
+
 # The route is asked of an i386 program, not read from binfmt_misc, which a chroot or container
 # often cannot see while the host's registration serves it all the same: under qemu-user,
 # uname() in a 32-bit program answers "i686"; on an x86-64 kernel that runs it, "x86_64". The

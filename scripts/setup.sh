@@ -156,8 +156,8 @@ if [[ ! -f $ready ]]; then
     rm -rf "$WINEPREFIX"
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    wineboot -i >"$log" 2>&1 || true
-    wineserver -w || true
+    es_wineboot -i >"$log" 2>&1 || true
+    timeout 180 wineserver -w || wineserver -k 2>/dev/null || true
     if [[ ! -f "$WINEPREFIX/system.reg" || ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
         tail -n 5 "$log" >&2
         rm -rf "$WINEPREFIX"

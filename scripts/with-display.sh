@@ -10,7 +10,8 @@ with_wineserver() {
     # output away from ours: they outlive the program that starts them, and a test runner
     # waits for every holder of a test's output to end.
     wineserver -p 2>/dev/null || true
-    wineboot >/dev/null 2>&1 </dev/null || true
+    es_wineboot >/dev/null 2>&1 </dev/null || true
+    wineserver -p 2>/dev/null || true # again, where a hung wineboot took the first one with it
     local status=0
     "$@" || status=$?
     wineserver -k 2>/dev/null || true

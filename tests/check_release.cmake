@@ -17,9 +17,11 @@ find_program(SHA256SUM NAMES sha256sum REQUIRED)
 file(REMOVE_RECURSE ${WORK_DIR})
 
 set(problems "")
-macro(problem text)
-    string(APPEND problems "${text}\n")
-endmacro()
+# A function, not a macro: a macro would read the text again as CMake source, and a Windows
+# path in it (a crash report under wine) would stop the script at its backslashes.
+function(problem text)
+    set(problems "${problems}${text}\n" PARENT_SCOPE)
+endfunction()
 
 function(build_archive out tz)
     execute_process(

@@ -10,9 +10,11 @@
 cmake_policy(VERSION 3.25)
 
 set(problems "")
-macro(problem text)
-    string(APPEND problems "${text}\n")
-endmacro()
+# A function, not a macro: a macro would read the text again as CMake source, and a Windows
+# path in it (a crash report under wine) would stop the script at its backslashes.
+function(problem text)
+    set(problems "${problems}${text}\n" PARENT_SCOPE)
+endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(aircraft "${WORK_DIR}/Sim/SimObjects/Airplanes/Plané α")
