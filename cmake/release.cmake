@@ -1,13 +1,13 @@
 # Writes the release archive engine_start-<version>.zip and, beside it, its checksum file
 # engine_start-<version>.zip.sha256. The archive holds the .gau, engine_setup.exe (which installs
-# it in an aircraft), the bench (engine_bench.exe), INSTALL.txt, the chart of a default bench start (drawn by running that bench beside that .gau
-# on the default aircraft) and SHA256SUMS.
+# it in an aircraft), the bench (engine_bench.exe), INSTALL.txt, the chart of a default bench
+# start (drawn by running that bench beside that .gau on the default aircraft) and SHA256SUMS.
 # The same inputs give the same bytes: fixed file times and modes, a fixed order, no extra
 # attributes.
 #
 # cmake -DPROJECT_VERSION=<x.y.z> -DSOURCE_DIR=<source> -DGAU=<engine_start.gau>
-#       -DBENCH=<engine_bench> -DSETUP=<engine_setup.exe> [-DEMULATOR=<runner>] -DZIP=<zip> -DSTAGE_DIR=<scratch folder>
-#       -DOUT_DIR=<folder for the archive> -P release.cmake
+#       -DBENCH=<engine_bench> -DSETUP=<engine_setup.exe> [-DEMULATOR=<runner>] -DZIP=<zip>
+#       -DSTAGE_DIR=<scratch folder> -DOUT_DIR=<folder for the archive> -P release.cmake
 cmake_policy(VERSION 3.25)
 
 foreach(var PROJECT_VERSION SOURCE_DIR GAU BENCH SETUP STAGE_DIR OUT_DIR)

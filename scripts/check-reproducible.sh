@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release engine_start.gau, engine_setup.exe and engine_bench.exe (the programs of the
-# release archive) twice from copies of this source tree in two different folders, a few seconds apart,
-# with different dates and time zones, and fails unless each is byte-identical in both builds.
+# release archive) twice from copies of this source tree in two different folders, a few seconds
+# apart, with different dates and time zones, and fails unless each is byte-identical in both
+# builds.
 # Prints the SHA-256 sums and the sizes.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"

@@ -169,11 +169,7 @@ void phase2_step(int n) {
         return;
     }
     SimVar& firing_check = g_vars.firing_check_var[n];
-    if (!raise_on(phase23_step_event.at[n])) {
-        return;
-    }
-    refresh_var(&firing_check);
-    if (update_ended()) {
+    if (!raise_on(phase23_step_event.at[n]) || !refresh_on(&firing_check)) {
         return;
     }
     fp_default_again();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "module/host_services.h"
 #include "module/start_state.h"
 #include "platform/callconv.h"
 
@@ -17,6 +18,12 @@ void ES_STDCALL on_update(uint32_t, uint32_t, uint32_t, uint32_t);
 constexpr int32_t update_running = 1; // StartState's `updating` while on_update runs
 inline bool update_ended() {
     return g_start.updating != update_running;
+}
+
+// refresh_var; answers false when the update ended inside it.
+inline bool refresh_on(SimVar* var) {
+    refresh_var(var);
+    return !update_ended();
 }
 
 // One step of the start sequence: the engine choice and the current engine's phase.

@@ -70,12 +70,6 @@ bool keep_time() {
     return s.step_due == 1;
 }
 
-// refresh_var; answers false when the update ended inside it.
-bool refresh_on(SimVar* var) {
-    refresh_var(var);
-    return !update_ended();
-}
-
 // From the values refreshed in this step; `count` is the engine count of the previous step.
 void update_switch_count(double count) {
     StartState& s = g_start;

@@ -173,6 +173,21 @@ bool keep_original(const PanelTarget& target, const std::string& bytes, std::str
     return true;
 }
 
+// Before a change: refuses a read-only panel.cfg, and keeps the original beside it.
+bool ready_to_change(const PanelTarget& target, const std::string& original, std::string* out) {
+    return !refuse_read_only(target, out) && keep_original(target, original, out);
+}
+
+// The new panel.cfg, written whole or not at all.
+bool write_panel(const PanelTarget& target, const std::string& text, std::string* out) {
+    std::string error;
+    if (!write_file_whole(target.cfg, text, &error)) {
+        say(out, error + "; panel.cfg is as it was");
+        return false;
+    }
+    return true;
+}
+
 int install(const SetupOptions& options, const PanelTarget& target, SetupFindings* findings,
             std::string* out) {
     LoadedPanel panel;
@@ -222,17 +237,10 @@ int install(const SetupOptions& options, const PanelTarget& target, SetupFinding
                      unchanged);
         return setup_not_done;
     }
-    if (!options.dry_run && refuse_read_only(target, out)) {
-        return setup_not_done;
-    }
-    if (!options.dry_run && !keep_original(target, panel.bytes, out)) {
-        return setup_not_done;
-    }
-    if (!place_gau(source, gau, target.folder, options.dry_run, out)) {
-        return setup_not_done;
-    }
-    if (!options.dry_run && !write_file_whole(target.cfg, plan.text, &error)) {
-        say(out, error + "; panel.cfg is as it was");
+    // The .gau goes in before the line that loads it.
+    if ((!options.dry_run && !ready_to_change(target, panel.bytes, out)) ||
+        !place_gau(source, gau, target.folder, options.dry_run, out) ||
+        (!options.dry_run && !write_panel(target, plan.text, out))) {
         return setup_not_done;
     }
     say(out, std::string(options.dry_run ? "would add" : "added") + " line " +
@@ -276,15 +284,8 @@ int remove(const SetupOptions& options, const PanelTarget& target, SetupFindings
     if (done.empty()) {
         say(out, "no engine_start line in " + shown(target.cfg) + "; panel.cfg left as it is");
     } else {
-        if (!options.dry_run && refuse_read_only(target, out)) {
-            return setup_not_done;
-        }
-        std::string error;
-        if (!options.dry_run && (!keep_original(target, panel.bytes, out) ||
-                                 !write_file_whole(target.cfg, text, &error))) {
-            if (!error.empty()) {
-                say(out, error + "; panel.cfg is as it was");
-            }
+        if (!options.dry_run &&
+            (!ready_to_change(target, panel.bytes, out) || !write_panel(target, text, out))) {
             return setup_not_done;
         }
         for (const std::string& line : done) {
