@@ -110,8 +110,9 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
                    "an engine that stops running later: ENGINE@SECONDS, e.g. 3@40");
     app.add_option("--second-start-key", o.second_start_key_at,
                    "simulator time of the second start key 0x10063 (the first goes with the "
-                   "start command)")
-        ->check(CLI::Range(0.0, 3600.0));
+                   "start command); none when not given")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->default_str(""); // the "none" it holds is outside the range
     app.add_option("--firing-speed", firing_speed,
                    "written speed an engine needs to fire, VALUE or ENGINE=VALUE (default 60)");
     app.add_option("--firing-delay", firing_delay,
@@ -122,6 +123,11 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
                    "time constant of a fired engine's speed toward idle (default 0.5)");
     app.add_option("--chart", b.chart, "the SVG chart's path; empty for none");
     app.add_option("--csv", b.csv, "write every module step to this CSV file");
+    std::string separator = ",";
+    app.add_option("--csv-separator", separator,
+                   "the CSV's separator: , (with decimal points) or ; (with decimal commas, as "
+                   "a spreadsheet set to a comma-decimal locale reads them)")
+        ->check(CLI::IsMember({",", ";"}));
     app.add_option("--json", b.json, "write the summary to this JSON file");
     app.add_option("--gau", o.module_path,
                    "the engine_start.gau to run (default: the one beside engine_bench)")
@@ -129,6 +135,11 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     app.add_flag("-q,--quiet", b.quiet, "print the summary only");
 
     try {
+        for (int i = 1; i < argc; ++i) {
+            if (std::string(argv[i]) == "/?") { // the way a Windows user asks
+                throw CLI::CallForHelp();
+            }
+        }
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         *message = app.help();
@@ -149,6 +160,7 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     o.command =
         command == "ctrl-e" || command == "ctrl+e" ? StartCommand::ctrl_e : StartCommand::key_event;
     o.keys = keys == "typed" ? KeyInput::typed : KeyInput::hook;
+    b.csv_style = csv_style_for(separator[0]);
     if (!o.module_path.empty()) {
         // A relative path would be looked for beside the program first.
         std::error_code ec;
