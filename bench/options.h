@@ -15,7 +15,8 @@ struct BenchOptions {
     bool quiet = false;              // the summary only, no timeline
 };
 
-// Parses the command line ("/?" asks for the help as --help does). Answers -1 to go on with `out` filled; otherwise the exit code,
-// with what to print in `message` (the help text for 0, the reason for an error otherwise).
-// An output file that cannot be written is such an error, found before any run.
+// Parses the command line ("/?" asks for the help as --help does). Answers -1 to go on with `out`
+// filled; otherwise the exit code, with what to print in `message` (the help text for 0, the reason
+// for an error otherwise). An output file that cannot be written is such an error, found before any
+// run.
 int parse_options(int argc, const char* const* argv, BenchOptions* out, std::string* message);

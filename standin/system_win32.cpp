@@ -50,7 +50,8 @@ std::string windows_words(DWORD code, const char* file) {
                                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string words = size > 0 ? std::string(text, size) : "";
     LocalFree(text);
-    while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' ')) {
+    while (!words.empty() &&
+           (words.back() == '\r' || words.back() == '\n' || words.back() == ' ')) {
         words.pop_back();
     }
     if (words.empty()) {
@@ -96,7 +97,7 @@ bool system_load_module(LoadedModule* out, const char* path, char* error, int er
         std::snprintf(error, static_cast<size_t>(error_size),
                       "no desktop of its own could be made (%s), and on the user's desktop "
                       "the module could reach a running simulator's FSUIPC",
-                      windows_words(GetLastError(), "it").c_str());
+                      windows_words(GetLastError(), "the desktop").c_str());
         return false;
     }
     char full[MAX_PATH];
@@ -107,8 +108,14 @@ bool system_load_module(LoadedModule* out, const char* path, char* error, int er
     HMODULE lib = LoadLibraryA(path);
     if (lib == nullptr) {
         const DWORD code = GetLastError();
+        const char* name = path; // the file's own name, for Windows' words to name it
+        for (const char* c = path; *c != 0; ++c) {
+            if (*c == '\\' || *c == '/') {
+                name = c + 1;
+            }
+        }
         std::snprintf(error, static_cast<size_t>(error_size), "cannot load %s: %s", path,
-                      windows_words(code, "it").c_str());
+                      windows_words(code, name).c_str());
         return false;
     }
     auto* it = reinterpret_cast<ImportTableRecord*>(GetProcAddress(lib, "ImportTable"));

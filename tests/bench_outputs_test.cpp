@@ -124,7 +124,8 @@ std::vector<std::string> split(const std::string& s, const std::string& by) {
 
 // The whole field as a number, as a spreadsheet reads it with `mark` for its decimal mark.
 double number(std::string field, char mark) {
-    EXPECT_EQ(field.find(mark == '.' ? ',' : '.'), std::string::npos) << "the other mark: " << field;
+    EXPECT_EQ(field.find(mark == '.' ? ',' : '.'), std::string::npos)
+        << "the other mark: " << field;
     std::replace(field.begin(), field.end(), mark, '.');
     char* end = nullptr;
     const double v = std::strtod(field.c_str(), &end);
