@@ -152,7 +152,6 @@ Kind seen_kind(uint32_t count_refreshes_before) {
     if (g_host.refresh_counts[tok_count] == count_refreshes_before) {
         return no_step;
     }
-    Kind kind = step_no_phase;
     for (int i = 0; i < g_peer.log_count;) {
         int j = i;
         while (j < g_peer.log_count && g_peer.log[j].exchange == g_peer.log[i].exchange) {
@@ -177,10 +176,10 @@ Kind seen_kind(uint32_t count_refreshes_before) {
     for (int i = 0; i < g_host.log_count; ++i) {
         const HostCall& c = g_host.log[i];
         if (c.kind == HostCallKind::raise_key_event && engine_of(ev_phase23, c.a) != 0) {
-            kind = phase3;
+            return phase3;
         }
     }
-    return kind;
+    return step_no_phase;
 }
 
 // The fault suite's small engine world, with engines twice as slow to run once fired: the
