@@ -121,7 +121,7 @@ foreach(f ${expected})
     endif()
 endforeach()
 
-include(${CMAKE_CURRENT_LIST_DIR}/file_version.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/windows_file.cmake)
 es_has_file_version(${unpacked}/engine_start.gau ${name_version} has_version)
 if(NOT has_version)
     problem("the .gau's FileVersion is not ${name_version}")
