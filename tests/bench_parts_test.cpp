@@ -211,12 +211,17 @@ TEST(Options, HelpExitsZero) {
 }
 
 TEST(Options, CsvSeparatorGoesWithItsDecimalMark) {
-    for (const char* separator : {",", ";"}) {
+    // By name too: PowerShell takes a bare ; for the end of the command.
+    const struct {
+        const char* given;
+        char separator, decimal_mark;
+    } cases[] = {{",", ',', '.'}, {"comma", ',', '.'}, {";", ';', ','}, {"semicolon", ';', ','}};
+    for (const auto& c : cases) {
         BenchOptions b;
         std::string m;
-        ASSERT_EQ(parse({"--csv-separator", separator}, &b, &m), -1) << m;
-        EXPECT_EQ(b.csv_style.separator, separator[0]);
-        EXPECT_EQ(b.csv_style.decimal_mark, separator[0] == ';' ? ',' : '.');
+        ASSERT_EQ(parse({"--csv-separator", c.given}, &b, &m), -1) << m;
+        EXPECT_EQ(b.csv_style.separator, c.separator) << c.given;
+        EXPECT_EQ(b.csv_style.decimal_mark, c.decimal_mark) << c.given;
     }
     BenchOptions b;
     std::string m;
