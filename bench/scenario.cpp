@@ -95,6 +95,9 @@ bool set_up(Narrator& b, bool* keyboard) {
     ScenarioResult& r = b.r;
     if (!rig_load(o.module_path.empty() ? nullptr : o.module_path.c_str())) {
         r.error = g_rig.error;
+        if (o.module_path.empty()) {
+            r.error += " (the bench runs the engine_start.gau beside it; --gau FILE runs another)";
+        }
         return false;
     }
     keyboard_watch(&g_rig.module);
