@@ -255,18 +255,18 @@ TEST_F(Lifecycle, HookAfterDeinitPassesEveryKeyOn) {
 struct EntryCase {
     bool sse2;
     uint32_t reason; // DLL_PROCESS_DETACH 0, _ATTACH 1, DLL_THREAD_ATTACH 2, _DETACH 3
-    int32_t answer;
+    bool answer;
 };
 
 TEST_F(Lifecycle, EntryRefusesAProcessorWithoutSse2) {
     const EntryCase cases[] = {
-        {true, 1, 1},  {true, 0, 1},  {true, 2, 1},  {true, 3, 1},
-        {false, 1, 0}, {false, 0, 1}, {false, 2, 1}, {false, 3, 1},
+        {true, 1, true},   {true, 0, true},  {true, 2, true},  {true, 3, true},
+        {false, 1, false}, {false, 0, true}, {false, 2, true}, {false, 3, true},
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "SSE2 " << c.sse2 << ", notification " << c.reason);
         g_native.no_sse2 = !c.sse2;
-        EXPECT_EQ(library_entry(c.reason), c.answer);
+        EXPECT_EQ(plat_may_load(c.reason), c.answer);
     }
     g_native.no_sse2 = false;
 }
