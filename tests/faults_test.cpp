@@ -654,6 +654,14 @@ double jittered_time(int tick) {
     return sixty_a_second(tick) + (h >> 22) * (0.004 / 1024);
 }
 
+// Jittered, and the simulator's time leaping ahead three times (a pause ended, a slew), each time
+// to more than twice what it was: the time since the previous call is then no exact difference,
+// and rounds as the floating-point state says.
+double leaping_time(int tick) {
+    return jittered_time(tick) + (tick >= 160 ? 17.3 : 0.0) + (tick >= 900 ? 43.7 : 0.0) +
+           (tick >= 1800 ? 111.9 : 0.0);
+}
+
 // Jittered, and NaN at every seventh call.
 double jittered_time_nan_now_and_then(int tick) {
     return tick % 7 == 3 ? nan_value : jittered_time(tick);
@@ -672,6 +680,8 @@ TEST(FaultsHostFpState, SameStartHoweverDisturbedAndTheHostsMxcsrKept) {
         {"k factor 1, scaler 1600", 1.0, 1600, steady_time, ticks, false},
         {"60 calls a second", 1.0, 16384, sixty_a_second, 2 * ticks, false},
         {"60 calls a second, jittered, scaler 1600", 1.0, 1600, jittered_time, 2 * ticks, false},
+        {"60 calls a second, jittered, the time leaping ahead", 1.0, 16384, leaping_time, 2 * ticks,
+         false},
         {"jittered, NaN arm-check, firing-check and now and then time values", 1.0, 16384,
          jittered_time_nan_now_and_then, 3 * ticks, true},
     };
