@@ -3,11 +3,12 @@
 //
 // GoogleTest hands every failure to OutputDebugStringA, for a debugger's output window. Wine
 // implements that call by raising an exception (DBG_PRINTEXCEPTION_C) that its own handler
-// catches. Under qemu-user the dispatch of any exception in a wine process with more than one
-// thread resumes with another thread's TEB in %fs (qemu keeps one descriptor table for all the
-// threads of a process), and the program dies right after its first failure: segfault, "stack
-// smashing detected" or killed. With the call gone, no exception is raised on a failure; only a
-// debugger watching a test program on Windows misses the copy.
+// catches. Under qemu-user that dispatch goes wrong in a wine process with more than one thread
+// (as a test program is): wine's own trace shows the handler's unwinding resume as another
+// thread, with an empty chain of handlers in %fs, and the program dies right after its first
+// failure (segfault, "stack smashing detected" or killed); a single-threaded program survives
+// the same call. With the call gone, no exception is raised on a failure; only a debugger
+// watching a test program on Windows misses the copy.
 #pragma once
 
 #include <windows.h>
