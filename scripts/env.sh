@@ -5,6 +5,13 @@
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-engine-start}"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine gives Windows programs file names in the locale's character set: in the C locale (no LANG,
+# as in a minimal container or a fresh root) a name that is not ASCII cannot be made at all.
+# Where the locale is not a UTF-8 one, everything started from here runs in C.UTF-8, which
+# Debian always has.
+if [[ $(locale charmap 2>/dev/null) != UTF-8 ]]; then
+    export LC_ALL=C.UTF-8
+fi
 # No Mono or Gecko installer, no menu entries, and no crash debugger: a program that crashes
 # ends, rather than leaving winedbg holding the test runner's output open (wine's own helper
 # programs do crash now and then under qemu).

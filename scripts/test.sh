@@ -30,7 +30,7 @@ if [[ $ES_ROUTE == emulated ]]; then
     listed=$(ctest --preset perf -N -L valgrind)
     names=$(sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listed" | paste -sd, - | sed 's/,/, /g')
     skipped=$(sed -n 's/^Total Tests: //p' <<<"$listed")
-    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); a win32 test that fails runs once more"
+    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); no floating-point trap fires under qemu, so the fault tests' trap rows see only the flags a trap leaves; a win32 test that fails runs once more"
 fi
 
 status=0
@@ -50,13 +50,31 @@ EXCLUDE="${exclude[*]}" RETRY="${retry[*]}" scripts/with-display.sh bash -c '
     exit $failed
 ' 2>&1 | tee "$log" || status=1
 
-# One closing line for all four test runs. (The fuzz preset's tests are a brief run of each
-# fuzz target; scripts/fuzz.sh runs them long.)
+# One closing line for all four test runs, naming each test that passed only when run once more
+# and how its first run failed. (The fuzz preset's tests are a brief run of each fuzz target;
+# scripts/fuzz.sh runs them long.)
 awk -v skipped="$skipped" '
     /tests passed, [0-9]+ tests failed out of/ { f += $4; t += $NF }
+    / Test +#[0-9]+: / {
+        name = $0
+        sub(/^.* Test +#[0-9]+: /, "", name)
+        sub(/ .*/, "", name)
+    }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*/ {
+        why = $0
+        sub(/^[^*]*\*\*\*/, "", why)
+        sub(/ +[0-9.]+ sec$/, "", why)
+        sub(/ +Regex=.*/, "", why)
+        gsub(/  +/, " ", why)
+        first[name] = why
+    }
+    /^ +Test +#[0-9]+: .* Passed / && (name in first) {
+        retried = retried (retried == "" ? "" : ", ") name " (first run: " first[name] ")"
+    }
     END {
         printf "tests: %d passed, %d failed", t - f, f
         if (skipped > 0) printf ", %d skipped", skipped
+        if (retried != "") printf "; passed when run once more: %s", retried
         printf "\n"
     }' "$log"
 exit $status

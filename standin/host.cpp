@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "standin/fp_traps.h"
 #include "standin/numbers.h"
 
 Host g_host;
@@ -12,6 +13,9 @@ namespace {
 
 HostCall& record(HostCallKind kind) {
     ++g_host.calls_total;
+    if (fp_trap_flag_raised(_mm_getcsr())) {
+        ++g_host.trap_flags;
+    }
     static HostCall overflow;
     if (g_host.log_count >= host_log_capacity) {
         overflow = HostCall{};

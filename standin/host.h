@@ -100,6 +100,9 @@ struct Host {
     // the caller's own), and the calls after which the host found another one.
     uint32_t call_mxcsr;
     int mxcsr_changes;
+    // Service calls that found the flag of an unmasked exception raised (fp_trap_flag_raised):
+    // the module computed, since its latest call out, in a state in which a processor traps.
+    int trap_flags;
     HostKnobs knobs; // how its services misbehave; all off after host_reset
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fsuipc/wire.h"
+#include "standin/fp_traps.h"
 #include "standin/numbers.h"
 #include "standin/system.h"
 
@@ -139,6 +140,9 @@ void corrupt(uint8_t* block, uint32_t sent) {
 
 // The window's procedure: the procedure in front of the add-on, if any, or the add-on itself.
 intptr_t peer_window(void* context, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (fp_trap_flag_raised(_mm_getcsr())) {
+        ++g_peer.trap_flags; // the sender computed in a state in which a processor traps
+    }
     if (g_peer.front != nullptr) {
         return g_peer.front(context, message, wparam, lparam);
     }

@@ -73,6 +73,8 @@ struct Peer {
     uint32_t exchanges;    // messages received
     uint64_t record_bytes; // sum of wParam
     uint32_t violations;   // blocks that broke the protocol
+    uint32_t trap_flags;   // messages to the window that found the flag of an unmasked
+                           // exception raised (fp_trap_flag_raised)
     char violation[128];   // the first one, in words
     PeerRecordLog log[peer_log_capacity];
     int log_count; // records logged (capacity bounded)

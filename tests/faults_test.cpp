@@ -8,12 +8,15 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
+#include "standin/fp_traps.h"
 #include "standin/keyboard.h"
 #include "standin/numbers.h"
 #include "standin/watch.h"
@@ -421,20 +424,56 @@ TEST(FaultsLifecycle, InitDeinitCycledTenThousandTimes) {
 
 // ---- The host's floating-point state, and calls into the module inside its call outs -------
 
-// Every SSE exception unmasked, flush-to-zero (bit 15), round toward zero (bits 13 and 14) and
-// denormals-are-zero (bit 6); round toward zero, flush-to-zero and denormals-are-zero with every
-// exception masked (what foreign code may leave behind: qemu raises no unmasked SSE exception,
-// but these change the bytes); and the default state.
-constexpr uint32_t hostile_mxcsr = 0xE040;
-constexpr uint32_t left_mxcsr = 0xFFC0;
+// MXCSR states: the default (every exception masked, round to nearest, no FTZ, no DAZ); a host
+// that calls with every exception unmasked, flush-to-zero (bit 15), round toward zero (bits 13
+// and 14) and denormals-are-zero (bit 6); and the invalid (bit 7) and precision (bit 12)
+// exceptions unmasked, as foreign code may leave them.
 constexpr uint32_t plain_mxcsr = 0x1F80;
+constexpr uint32_t hostile_mxcsr = 0xE040;
+constexpr uint32_t invalid_unmasked_mxcsr = plain_mxcsr & ~0x1080u;
+
+// Each control field changed alone, then all of them with every exception masked (what foreign
+// code may leave behind: these change the bytes, on every processor and under qemu).
+struct FpField {
+    const char* what;
+    uint32_t mxcsr;
+};
+const FpField fp_fields[] = {
+    {"round down", plain_mxcsr | 0x2000},         {"round up", plain_mxcsr | 0x4000},
+    {"round toward zero", plain_mxcsr | 0x6000},  {"flush-to-zero", plain_mxcsr | 0x8000},
+    {"denormals-are-zero", plain_mxcsr | 0x0040}, {"round toward zero, FTZ and DAZ", 0xFFC0},
+};
 
 // A whole start as the module's interfaces show it: every record of every exchange and every
-// call of a host service, with its numbers.
+// call of a host service, with its numbers. A start traced against another keeps none of them,
+// only where it first parts from the other's.
+template <typename T> struct TraceLog {
+    std::vector<T> kept;
+    size_t count;
+    long parts_at = -1; // the first entry unlike the other start's (-1: none)
+
+    template <typename Same> void add(const T& entry, const TraceLog* against, Same same) {
+        if (against == nullptr) {
+            kept.push_back(entry);
+        } else if (parts_at < 0 &&
+                   (count >= against->kept.size() || !same(entry, against->kept[count]))) {
+            parts_at = static_cast<long>(count);
+        }
+        ++count;
+    }
+    void end(const TraceLog* against) {
+        if (against != nullptr && parts_at < 0 && count != against->kept.size()) {
+            parts_at = static_cast<long>(count);
+        }
+    }
+};
+
 struct StartTrace {
-    std::vector<PeerRecordLog> records;
-    std::vector<HostCall> calls;
+    TraceLog<PeerRecordLog> records;
+    TraceLog<HostCall> calls;
     int mxcsr_changes;
+    int traps;      // floating-point traps raised (a processor that raises them only)
+    int trap_flags; // call outs that found the flag of an unmasked exception raised
     bool all_running;
 };
 
@@ -448,44 +487,110 @@ bool same_call(const HostCall& a, const HostCall& b) {
            std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
 }
 
-// What a disturbed start does besides: the host's MXCSR for every call into the module, and the
-// stand-ins' knobs, set after the world and before module_init.
+// What a disturbed start does besides: the host's MXCSR for every call into the module, the
+// MXCSR that foreign code leaves behind inside the module's call outs, and other knobs of the
+// stand-ins, set after the world and before module_init.
 struct Disturbance {
-    const char* what;
-    uint32_t call_mxcsr;
+    std::string what;
+    uint32_t call_mxcsr;  // the host's, for every call into the module
+    uint32_t peer_leaves; // the add-on's window procedure, after each 0x482 (0: what it found)
+    uint32_t host_leaves; // refresh_var, set_named_var and raise_key_event (0: what they found)
     void (*setup)();
 };
 
-StartTrace traced_start(const Disturbance& d, double k_factor, uint16_t scaler) {
-    StartTrace trace{};
-    EXPECT_TRUE(rig_load()) << g_rig.error;
-    engine_world_reset(calls_to_run);
-    host_set(tok_count, 4.0);
-    watch_peer_start();
-    peer_put_double(off_k_factor, k_factor);
-    peer_put16(off_scaler, scaler);
-    g_host.call_mxcsr = d.call_mxcsr;
-    d.setup();
+// The start's world: the add-on's k factor and scaler, the simulator's time of each call, and
+// NaN values where the module compares the host's (the arm-check and firing-check variables,
+// and the simulator time now and then).
+struct FpStartCase {
+    const char* what;
+    double k_factor;
+    uint16_t scaler;
+    double (*time)(int tick);
+    int calls; // periodic calls: room for the whole start
+    bool nan_host_values;
+};
+
+struct TracedRun {
+    const FpStartCase* start;
+    StartTrace* trace;
+    const StartTrace* against; // null: keep the whole trace
+};
+
+void run_traced_start(void* context) {
+    const TracedRun& run = *static_cast<const TracedRun*>(context);
     rig_init();
-    for (int tick = 0; tick < ticks; ++tick) {
+    for (int tick = 0; tick < run.start->calls; ++tick) {
         engine_world_tick(tick);
         if (tick == arm_tick) {
             host_key_event(ev_auto_start);
         }
-        host_tick(steady_time(tick));
-        trace.records.insert(trace.records.end(), g_peer.log, g_peer.log + g_peer.log_count);
-        trace.calls.insert(trace.calls.end(), g_host.log, g_host.log + g_host.log_count);
+        host_tick(run.start->time(tick));
+        StartTrace& t = *run.trace;
+        for (int i = 0; i < g_peer.log_count; ++i) {
+            t.records.add(g_peer.log[i], run.against ? &run.against->records : nullptr,
+                          same_record);
+        }
+        for (int i = 0; i < g_host.log_count; ++i) {
+            t.calls.add(g_host.log[i], run.against ? &run.against->calls : nullptr, same_call);
+        }
         peer_clear_log();
         host_clear_log();
     }
     rig_deinit();
+}
+
+StartTrace traced_start(const Disturbance& d, const FpStartCase& c,
+                        const StartTrace* against = nullptr) {
+    StartTrace trace{};
+    EXPECT_TRUE(rig_load()) << g_rig.error;
+    engine_world_reset(calls_to_run);
+    host_set(tok_count, 4.0);
+    if (c.nan_host_values) {
+        host_set(tok_arm_check, nan_value);
+        for (int n = 1; n <= 4; ++n) {
+            host_set(tok_firing_check[n], nan_value);
+        }
+    }
+    watch_peer_start();
+    peer_put_double(off_k_factor, c.k_factor);
+    peer_put16(off_scaler, c.scaler);
+    g_host.call_mxcsr = d.call_mxcsr;
+    g_peer.knobs.leave_mxcsr = d.peer_leaves;
+    g_host.knobs.leave_mxcsr = d.host_leaves;
+    d.setup();
+    TracedRun run{&c, &trace, against};
+    // Natively a trap ends the start where it came: the module is left mid-call, and unloaded.
+    trace.traps = fp_traps_in(run_traced_start, &run);
+    trace.records.end(against ? &against->records : nullptr);
+    trace.calls.end(against ? &against->calls : nullptr);
     trace.mxcsr_changes = g_host.mxcsr_changes;
+    trace.trap_flags = g_host.trap_flags + static_cast<int>(g_peer.trap_flags);
     trace.all_running = true;
     for (int n = 1; n <= 4; ++n) {
         trace.all_running = trace.all_running && host_get(tok_running[n]) == 1.0;
     }
+    g_host.call_mxcsr = 0;
+    g_host.knobs = HostKnobs{};
+    g_peer.knobs = PeerKnobs{};
     rig_unload();
     return trace;
+}
+
+// A disturbed start, traced against the undisturbed one: no trap and no flag of one, the host's
+// MXCSR kept, and every record and host call the same, bit for bit (the first difference reported).
+void expect_same_start(const StartTrace& disturbed, const StartTrace& plain) {
+    EXPECT_EQ(disturbed.traps, 0) << "a floating-point trap: the module computed in a state not "
+                                     "its own";
+    EXPECT_EQ(disturbed.trap_flags, 0)
+        << "the flag of an unmasked exception at a call out: the module computed in a state not "
+           "its own, in which a processor traps";
+    EXPECT_EQ(disturbed.mxcsr_changes, 0);
+    EXPECT_EQ(disturbed.records.parts_at, -1)
+        << "the records part at record " << disturbed.records.parts_at << " (of "
+        << plain.records.count << " undisturbed, " << disturbed.records.count << " disturbed)";
+    EXPECT_EQ(disturbed.calls.parts_at, -1)
+        << "the host calls part at call " << disturbed.calls.parts_at << " (of "
+        << plain.calls.count << " undisturbed, " << disturbed.calls.count << " disturbed)";
 }
 
 // A periodic call made inside a phase-1 exchange: it makes no host call and no exchange.
@@ -505,61 +610,121 @@ void update_inside_0x482() {
     g_nested.exchanges += g_peer.exchanges - exchanges;
 }
 
-const Disturbance undisturbed{"undisturbed", plain_mxcsr, nothing};
+const Disturbance undisturbed{"undisturbed", plain_mxcsr, 0, 0, nothing};
 
-const Disturbance disturbances[] = {
-    {"a host that calls with every exception unmasked, FTZ, DAZ and round toward zero",
-     hostile_mxcsr, nothing},
-    {"the add-on leaves round toward zero, FTZ and DAZ behind inside 0x482", plain_mxcsr,
-     [] { g_peer.knobs.leave_mxcsr = left_mxcsr; }},
-    {"refresh_var, set_named_var and raise_key_event leave round toward zero, FTZ and DAZ",
-     plain_mxcsr, [] { g_host.knobs.leave_mxcsr = left_mxcsr; }},
-    {"the add-on calls on_update inside a phase-1 0x482", plain_mxcsr,
-     [] {
-         g_nested = NestedUpdate{};
-         g_peer.knobs.reenter_at = 41;
-         g_peer.knobs.reenter = update_inside_0x482;
-     }},
-};
+// Each control field alone and all together, from each side: the host's calls, the add-on, the
+// host's services. Then the trap rows: every exception unmasked in the host's calls, and the
+// invalid and precision exceptions left unmasked inside the call outs (a processor traps where
+// the module computes in such a state; qemu only sets the flags). Then a periodic call inside
+// an exchange.
+std::vector<Disturbance> fp_disturbances() {
+    std::vector<Disturbance> all;
+    for (const FpField& f : fp_fields) {
+        const std::string field = f.what;
+        all.push_back({"a host that calls with " + field, f.mxcsr, 0, 0, nothing});
+        all.push_back(
+            {"the add-on leaves " + field + " inside 0x482", plain_mxcsr, f.mxcsr, 0, nothing});
+        all.push_back({"refresh_var, set_named_var and raise_key_event leave " + field, plain_mxcsr,
+                       0, f.mxcsr, nothing});
+    }
+    all.push_back({"a host that calls with every exception unmasked, FTZ, DAZ and round toward "
+                   "zero",
+                   hostile_mxcsr, 0, 0, nothing});
+    all.push_back({"the add-on leaves the invalid and precision exceptions unmasked inside 0x482",
+                   plain_mxcsr, invalid_unmasked_mxcsr, 0, nothing});
+    all.push_back({"refresh_var, set_named_var and raise_key_event leave the invalid and "
+                   "precision exceptions unmasked",
+                   plain_mxcsr, 0, invalid_unmasked_mxcsr, nothing});
+    all.push_back({"the add-on calls on_update inside a phase-1 0x482", plain_mxcsr, 0, 0, [] {
+                       g_nested = NestedUpdate{};
+                       g_peer.knobs.reenter_at = 41;
+                       g_peer.knobs.reenter = update_inside_0x482;
+                   }});
+    return all;
+}
 
-struct FpStartCase {
-    const char* what;
-    double k_factor;
-    uint16_t scaler;
-};
+// 60 calls a second: two calls to a step, so that the pacing adds call times up.
+double sixty_a_second(int tick) {
+    return 10.0 + tick / 60.0;
+}
+
+// The same with every call up to 4 ms late, by an amount of its own.
+double jittered_time(int tick) {
+    const uint32_t h = static_cast<uint32_t>(tick) * 2654435761u;
+    return sixty_a_second(tick) + (h >> 22) * (0.004 / 1024);
+}
+
+// Jittered, and the simulator's time leaping ahead three times (a pause ended, a slew), each time
+// to more than twice what it was: the time since the previous call is then no exact difference,
+// and rounds as the floating-point state says.
+double leaping_time(int tick) {
+    return jittered_time(tick) + (tick >= 160 ? 17.3 : 0.0) + (tick >= 900 ? 43.7 : 0.0) +
+           (tick >= 1800 ? 111.9 : 0.0);
+}
+
+// Jittered, and NaN at every seventh call.
+double jittered_time_nan_now_and_then(int tick) {
+    return tick % 7 == 3 ? nan_value : jittered_time(tick);
+}
 
 // Whatever floating-point state the host calls with or foreign code leaves behind inside the
 // module's call outs, and with a periodic call made inside an exchange: the same start, bit for
 // bit, as an undisturbed one, and the host finds its own state after every call. With k factor
 // 0 and scaler 0 the module divides by zero and computes 0/0, which would trap in a state with
-// unmasked exceptions.
+// unmasked exceptions; with NaN host values it compares NaNs, which traps where the invalid
+// exception is unmasked.
 TEST(FaultsHostFpState, SameStartHoweverDisturbedAndTheHostsMxcsrKept) {
     const FpStartCase cases[] = {
-        {"k factor 0, scaler 0", 0.0, 0},
-        {"k factor 1, scaler 16384", 1.0, 16384},
-        {"k factor 1, scaler 1600", 1.0, 1600},
+        {"k factor 0, scaler 0", 0.0, 0, steady_time, ticks, false},
+        {"k factor 1, scaler 16384", 1.0, 16384, steady_time, ticks, false},
+        {"k factor 1, scaler 1600", 1.0, 1600, steady_time, ticks, false},
+        {"60 calls a second", 1.0, 16384, sixty_a_second, 2 * ticks, false},
+        {"60 calls a second, jittered, scaler 1600", 1.0, 1600, jittered_time, 2 * ticks, false},
+        {"60 calls a second, jittered, the time leaping ahead", 1.0, 16384, leaping_time, 2 * ticks,
+         false},
+        {"jittered, NaN arm-check, firing-check and now and then time values", 1.0, 16384,
+         jittered_time_nan_now_and_then, 3 * ticks, true},
     };
+    const std::vector<Disturbance> disturbances = fp_disturbances();
     for (const FpStartCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const StartTrace plain = traced_start(undisturbed, c.k_factor, c.scaler);
+        const StartTrace plain = traced_start(undisturbed, c);
         EXPECT_TRUE(plain.all_running);
         EXPECT_EQ(plain.mxcsr_changes, 0);
+        EXPECT_EQ(plain.traps + plain.trap_flags, 0);
         for (const Disturbance& d : disturbances) {
             SCOPED_TRACE(d.what);
-            const StartTrace disturbed = traced_start(d, c.k_factor, c.scaler);
-            EXPECT_EQ(disturbed.mxcsr_changes, 0);
-            ASSERT_EQ(disturbed.records.size(), plain.records.size());
-            for (size_t i = 0; i < plain.records.size(); ++i) {
-                ASSERT_TRUE(same_record(disturbed.records[i], plain.records[i])) << "record " << i;
-            }
-            ASSERT_EQ(disturbed.calls.size(), plain.calls.size());
-            for (size_t i = 0; i < plain.calls.size(); ++i) {
-                ASSERT_TRUE(same_call(disturbed.calls[i], plain.calls[i])) << "host call " << i;
-            }
+            expect_same_start(traced_start(d, c, &plain), plain);
         }
         EXPECT_EQ(g_nested.calls, 1);
         EXPECT_EQ(g_nested.host_calls, 0);
         EXPECT_EQ(g_nested.exchanges, 0u);
+    }
+}
+
+// The trap catcher itself: a NaN compared where the invalid exception is unmasked is a trap
+// caught, on a processor that raises traps. Under qemu-user none is raised (the run's line says
+// so), and the tests see the flags such a trap leaves instead.
+void compare_nan_unmasked(void* result) {
+    volatile double nan = nan_value;
+    _mm_setcsr(invalid_unmasked_mxcsr);
+    *static_cast<bool*>(result) = nan < 1.0;
+}
+
+TEST(FaultsHostFpState, TrapsAreCaught) {
+    const uint32_t own = _mm_getcsr();
+    bool less = true;
+    const int traps = fp_traps_in(compare_nan_unmasked, &less);
+    EXPECT_EQ(_mm_getcsr(), own);
+    EXPECT_LE(traps, 1);
+    const char* route = std::getenv("ES_ROUTE");
+    if (traps == 0) {
+        EXPECT_FALSE(less);
+        if (route == nullptr || std::strcmp(route, "native") != 0) {
+            GTEST_SKIP() << "no floating-point trap raised here (an emulated processor): the trap "
+                            "rows of the fault tests show the flags a trap leaves instead";
+        }
+        ADD_FAILURE() << "no trap caught on a processor that raises them";
     }
 }
 
