@@ -523,6 +523,7 @@ int check(Place place, SetupFindings* findings, std::string* out) {
         say(out, "panel.cfg: " + whose + ": the simulator loads " + shown(aliased.cfg) +
                      ", that aircraft's, judged here; install and remove go to that aircraft");
         place.target = aliased;
+        panel = LoadedPanel();
         if (!load_panel(place.target, &panel, out) || !panel.alias.empty()) {
             say(out, "verdict: not ready: the borrowed panel cannot be read, or borrows another");
             return setup_not_done;
