@@ -86,7 +86,8 @@ if(OBJDUMP)
         KERNEL32.DLL:TlsFree KERNEL32.DLL:TlsGetValue KERNEL32.DLL:TlsSetValue
         KERNEL32.DLL:VirtualProtect KERNEL32.DLL:VirtualQuery KERNEL32.DLL:WaitForSingleObject
         KERNEL32.DLL:WideCharToMultiByte KERNEL32.DLL:WriteConsoleW KERNEL32.DLL:WriteFile
-        SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW USER32.DLL:MessageBoxW
+        SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW SHELL32.DLL:ShellExecuteW
+        USER32.DLL:MessageBoxW
         OLE32.DLL:CoTaskMemFree OLE32.DLL:OleInitialize OLE32.DLL:OleUninitialize)
     # mingw's C runtime links against msvcrt.dll, which every Windows since 2000 carries whole.
     execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
