@@ -64,8 +64,9 @@ PanelChoice choose_panels(const SetupPath& place_in, const std::string& panel, b
                                    "panel folders, or its panel.cfg");
             return choice;
         }
+        // Named as it is on the disk (Windows finds Panel.CFG as written): its backups too.
         choice.aircraft = place.parent_path().parent_path();
-        choice.targets.push_back({place.parent_path(), place});
+        choice.targets.push_back(target_in(place.parent_path()));
         return choice;
     case FileKind::folder:
         break;

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #ifdef _WIN32
 #include <windows.h>
@@ -24,11 +23,16 @@ namespace setup_files {
 
 namespace fs = std::filesystem;
 
+// (Read in blocks: a stream's rdbuf() copy into a stringstream stops a byte short of 16 MiB
+// with mingw's library.)
 inline std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string bytes;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    return bytes;
 }
 
 inline void write_all(const fs::path& path, const std::string& bytes) {

@@ -485,11 +485,6 @@ std::vector<Row> fixture_rows() {
          as_before,
          "panel",
          no_gauges},
-        {"unreadable_gau",
-         plain,
-         {{"panel/engine_start.gau", std::string((16u << 20) + 1, 'x')}},
-         {{install, 1, {"larger than 16 MiB", "kept as it is", "nothing changed"}}},
-         {{"panel.cfg", "="}, {"engine_start.gau", "="}}},
         {"gau_in_use",
          plain,
          {{"panel/engine_start.gau", other_module}},
@@ -622,6 +617,28 @@ TEST(Setup, FixtureTableThroughTheProgram) {
     for (const Row& row : fixture_rows()) {
         run_row(row, run_program, "program_");
     }
+}
+
+// An engine_start.gau in the panel folder that cannot be read whole (here: larger than any
+// module) is neither backed up nor replaced: install changes nothing. (Apart from the table: a
+// 32-bit test program under wine holds few copies of 16 MiB.)
+TEST(Setup, AnUnreadableModuleInThePanelFolderChangesNothing) {
+    const fs::path root = fresh_folder("setup_unreadable_gau");
+    const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
+    const std::string plain = titles + "[Window00]\r\ngauge00=a!b\r\n";
+    fs::create_directories(root / "Sim" / "Modules");
+    write_all(root / "engine_start.gau", module);
+    write_all(panel / "panel.cfg", plain);
+    constexpr std::uintmax_t too_large = (16u << 20) + 1;
+    write_all(panel / "engine_start.gau", std::string(too_large, 'x'));
+    std::string out;
+    EXPECT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
+              1);
+    EXPECT_NE(out.find("larger than 16 MiB"), std::string::npos) << out;
+    EXPECT_NE(out.find("kept as it is; nothing changed"), std::string::npos) << out;
+    EXPECT_EQ(read_all(panel / "panel.cfg"), plain);
+    EXPECT_EQ(fs::file_size(panel / "engine_start.gau"), too_large);
+    EXPECT_EQ(std::distance(fs::directory_iterator(panel), fs::directory_iterator()), 2);
 }
 
 // A failure at any file step of a change (for each file: creating the temporary file, writing,
