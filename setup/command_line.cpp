@@ -17,6 +17,8 @@ std::string setup_usage() {
            "                  Window00 when not given\n"
            "  --gau PATH      the engine_start.gau to install (the one beside engine_setup\n"
            "                  when not given)\n"
+           "  --simulator DIR the simulator's folder (the one that holds Modules), for an\n"
+           "                  aircraft kept outside it\n"
            "  --dry-run       shows the change without making it (install, remove)\n"
            "Exit code: 0 done (check: the gauge will load and FSUIPC is there), 1 not,\n"
            "2 a wrong command line.\n"
@@ -35,10 +37,11 @@ bool parse_setup_options(const std::vector<std::string>& args, SetupOptions* opt
             value = arg.substr(arg.find('=') + 1);
             arg = arg.substr(0, arg.find('='));
         }
-        std::string* target = arg == "--panel"    ? &options->panel
-                              : arg == "--window" ? &options->window
-                              : arg == "--gau"    ? &options->gau
-                                                  : nullptr;
+        std::string* target = arg == "--panel"       ? &options->panel
+                              : arg == "--window"    ? &options->window
+                              : arg == "--gau"       ? &options->gau
+                              : arg == "--simulator" ? &options->simulator
+                                                     : nullptr;
         if (target != nullptr) {
             if (!has_value) {
                 if (i + 1 >= args.size()) {

@@ -1,6 +1,7 @@
 #include "setup/dialogs_win32.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 namespace {
@@ -55,8 +56,17 @@ void tell(const std::string& text) {
                 MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
+// The same program, started again with the administrator's rights (Windows asks first).
+bool restart_as_admin() {
+    wchar_t program[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, program, sizeof program / sizeof program[0]);
+    return length > 0 && length < sizeof program / sizeof program[0] &&
+           reinterpret_cast<INT_PTR>(ShellExecuteW(GetConsoleWindow(), L"runas", program, nullptr,
+                                                   nullptr, SW_SHOWNORMAL)) > 32;
+}
+
 } // namespace
 
 SetupDialogs windows_dialogs() {
-    return {choose_folder, ask, tell};
+    return {choose_folder, ask, tell, restart_as_admin};
 }

@@ -27,7 +27,14 @@ int run_double_click(const SetupDialogs& dialogs, const std::string& gau) {
         return checked;
     }
     std::string done;
-    const int code = run_setup_command(options, &done);
+    SetupFindings changed;
+    const int code = run_setup_command(options, &done, &changed);
+    if (changed.needs_admin && dialogs.restart_as_admin &&
+        dialogs.ask(done + "\nWindows protects this folder. Start engine_setup again as "
+                           "administrator?") &&
+        dialogs.restart_as_admin()) {
+        return code;
+    }
     options.command = "check";
     std::string after;
     run_setup_command(options, &after);

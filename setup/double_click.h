@@ -14,6 +14,9 @@ struct SetupDialogs {
     std::function<bool(const std::string& text)> ask;
     // A message with OK.
     std::function<void(const std::string& text)> tell;
+    // Starts engine_setup again as administrator, for a folder Windows protects (empty: not
+    // offered); false when it did not start.
+    std::function<bool()> restart_as_admin;
 };
 
 // Runs the dialogs' round; `gau` is the module to install ("" for the one beside the program).

@@ -54,7 +54,7 @@ set(allowed_imports
     USER32.DLL:SetForegroundWindow USER32.DLL:SetThreadDesktop USER32.DLL:SetWindowLongA
     USER32.DLL:SetWindowsHookExA USER32.DLL:ShowWindow USER32.DLL:TranslateMessage
     USER32.DLL:UnhookWindowsHookEx
-    SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW
+    SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW SHELL32.DLL:ShellExecuteW
     OLE32.DLL:CoTaskMemFree OLE32.DLL:OleInitialize OLE32.DLL:OleUninitialize)
 include(${CMAKE_CURRENT_LIST_DIR}/windows_file.cmake)
 es_imported_functions("${dump}" functions)
