@@ -409,7 +409,7 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
     }
     findings->panels = static_cast<int>(choice.targets.size());
     if (choice.targets.empty()) {
-        if (options.command == "check") {
+        if (options.command == SetupCommand::check) {
             say(out, "verdict: not ready: no panel.cfg chosen");
         }
         return setup_not_done;
@@ -417,12 +417,13 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
     int code = setup_done;
     for (const PanelTarget& target : choice.targets) {
         int result = setup_done;
-        if (options.command == "check") {
+        if (options.command == SetupCommand::check) {
             result = check(options, choice, target, findings, out);
         } else {
             say(out, "panel.cfg: " + shown(target.cfg));
-            result = options.command == "install" ? install(options, target, findings, out)
-                                                  : remove(options, target, findings, out);
+            result = options.command == SetupCommand::install
+                         ? install(options, target, findings, out)
+                         : remove(options, target, findings, out);
         }
         code = result > code ? result : code;
     }

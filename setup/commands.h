@@ -4,17 +4,19 @@
 
 #include <string>
 
+#include "setup/command_table.h"
+
 // Exit codes.
 constexpr int setup_done = 0;          // done (check: the gauge will load and FSUIPC is there)
 constexpr int setup_not_done = 1;      // refused, failed, or (check) it will not load
 constexpr int setup_wrong_command = 2; // a wrong command line
 
 struct SetupOptions {
-    std::string command; // install, check or remove
-    std::string place;   // UTF-8
-    std::string panel;   // --panel
-    std::string window;  // --window
-    std::string gau;     // --gau
+    SetupCommand command = SetupCommand::check;
+    std::string place;  // UTF-8
+    std::string panel;  // --panel
+    std::string window; // --window
+    std::string gau;    // --gau
     bool all = false;
     bool dry_run = false;
 };

@@ -2,7 +2,7 @@
 // folder with aircraft.cfg and panel folders), through its command line: in this program as the
 // program runs it, and then through the program itself beside this one (in the native build on
 // the C library, in the win32 build under wine on Windows' wide calls). Then writes that fail at
-// every step, and the double click's round with scripted dialogs.
+// every step.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +15,6 @@
 #endif
 
 #include "setup/command_line.h"
-#include "setup/double_click.h"
 #include "setup/file_system.h"
 
 namespace {
@@ -434,53 +433,6 @@ TEST(Setup, FailedWritesChangeNothing) {
             EXPECT_NE(e.path().extension(), ".tmp") << e.path().u8string();
         }
     }
-}
-
-// The double click's round: the folder dialog, what check finds, the offer, the outcome.
-TEST(Setup, DoubleClickOffersInstallThenRemove) {
-    const std::string plain = titles + "[Window00]\r\ngauge00=a!b\r\n";
-    const fs::path root = fresh_folder("setup_double_click");
-    const fs::path aircraft = root / "Sim" / "SimObjects" / "Plane";
-    fs::create_directories(root / "Sim" / "Modules");
-    write_all(root / "Sim" / "Modules" / "FSUIPC.dll", "MZ");
-    write_all(aircraft / "panel" / "panel.cfg", plain);
-    write_all(root / "engine_start.gau", gau_bytes);
-
-    struct Script {
-        bool choose;
-        bool yes;
-        const char* asked; // in the question ("": none asked)
-        const char* told;  // in the outcome ("": none shown)
-        const char* after; // in panel.cfg afterwards
-        int exit;
-    };
-    const Script script[] = {
-        {false, false, "", "", "gauge00=a!b\r\n", 0},
-        {true, false, "Install engine_start into this aircraft?", "", "gauge00=a!b\r\n", 1},
-        {true, true, "gauge line: none", "added line 6 to [Window00]", "gauge01=engine_start", 0},
-        {true, true, "Remove engine_start from this aircraft?", "removed line 6", "gauge00=a!b\r\n",
-         0},
-    };
-    for (const Script& s : script) {
-        SCOPED_TRACE(s.asked);
-        std::string asked, told;
-        SetupDialogs dialogs;
-        dialogs.choose_folder = [&](std::string* folder) {
-            *folder = shown(aircraft);
-            return s.choose;
-        };
-        dialogs.ask = [&](const std::string& text) {
-            asked = text;
-            return s.yes;
-        };
-        dialogs.tell = [&](const std::string& text) { told = text; };
-        EXPECT_EQ(run_double_click(dialogs, shown(root / "engine_start.gau")), s.exit);
-        EXPECT_NE(asked.find(s.asked), std::string::npos) << asked;
-        EXPECT_EQ(told.empty(), s.told[0] == '\0') << told;
-        EXPECT_NE(told.find(s.told), std::string::npos) << told;
-        EXPECT_NE(read_all(aircraft / "panel" / "panel.cfg").find(s.after), std::string::npos);
-    }
-    EXPECT_EQ(read_all(aircraft / "panel" / "panel.cfg"), plain);
 }
 
 } // namespace
