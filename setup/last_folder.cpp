@@ -2,21 +2,19 @@
 
 #include "setup/discovery.h"
 
-#include <system_error>
-
 namespace {
 
 constexpr std::size_t remembered_max_bytes = 64u << 10;
 
-SetupPath remembered_file() {
-    const SetupPath folder = settings_folder();
-    return folder.empty() ? folder : folder / "engine_setup" / "last_folder.txt";
+SetupPath remembered_file(bool make) {
+    const SetupPath folder = settings_folder(make);
+    return folder.empty() ? folder : folder / "last_folder.txt";
 }
 
 } // namespace
 
 std::string remembered_folder() {
-    const SetupPath file = remembered_file();
+    const SetupPath file = remembered_file(false);
     std::string text, error;
     if (file.empty() || read_file(file, remembered_max_bytes, &text, &error) != ReadResult::ok) {
         return "";
@@ -28,18 +26,15 @@ std::string remembered_folder() {
 }
 
 void remember_folder(const SetupPath& place) {
-    const SetupPath file = remembered_file();
-    if (file.empty()) {
-        return;
-    }
     const PanelChoice choice = choose_panels(place, "", true);
     const SetupPath folder =
         choice.targets.empty() ? absolute_path(place) : choice.aircraft.parent_path();
-    if (folder.empty() || file_kind(folder) != FileKind::folder) {
+    if (file_kind(folder) != FileKind::folder) {
         return;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
+    const SetupPath file = remembered_file(true);
     std::string error;
-    write_file_whole(file, shown(folder) + "\n", &error);
+    if (!file.empty()) {
+        write_file_whole(file, shown(folder) + "\n", &error);
+    }
 }

@@ -7,10 +7,10 @@
 
 #include "setup/file_system.h"
 
-// The user's settings folder (not engine_setup's own one inside it); empty when the
-// environment names none. Its body is the build's (settings_folder_win32.cpp,
-// settings_folder_native.cpp).
-SetupPath settings_folder();
+// engine_setup's folder in the user's settings folder, made when `make` and it is not there;
+// empty when the environment names no settings folder. Its body is the build's
+// (settings_folder_win32.cpp, settings_folder_native.cpp).
+SetupPath settings_folder(bool make);
 
 // The remembered folder (UTF-8); empty when none is remembered or it is no longer there.
 std::string remembered_folder();

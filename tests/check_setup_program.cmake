@@ -68,7 +68,8 @@ endif()
 if(OBJDUMP)
     # What the program imports, as DLL:function; all of it on Windows XP SP3.
     set(allowed_imports
-        KERNEL32.DLL:CloseHandle KERNEL32.DLL:CreateFileW KERNEL32.DLL:CreateSemaphoreW
+        KERNEL32.DLL:CloseHandle KERNEL32.DLL:CreateDirectoryW KERNEL32.DLL:CreateFileW
+        KERNEL32.DLL:CreateSemaphoreW
         KERNEL32.DLL:DeleteCriticalSection KERNEL32.DLL:DeleteFileW
         KERNEL32.DLL:EnterCriticalSection KERNEL32.DLL:FindClose KERNEL32.DLL:FindFirstFileW
         KERNEL32.DLL:FindNextFileW KERNEL32.DLL:FlushFileBuffers KERNEL32.DLL:FormatMessageA
@@ -87,6 +88,12 @@ if(OBJDUMP)
         KERNEL32.DLL:VirtualProtect KERNEL32.DLL:VirtualQuery KERNEL32.DLL:WaitForSingleObject
         KERNEL32.DLL:WideCharToMultiByte KERNEL32.DLL:WriteConsoleW KERNEL32.DLL:WriteFile
         SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW USER32.DLL:MessageBoxW
+        USER32.DLL:AdjustWindowRectEx USER32.DLL:DialogBoxIndirectParamW USER32.DLL:DrawTextW
+        USER32.DLL:EndDialog USER32.DLL:GetDC USER32.DLL:GetDlgItem USER32.DLL:GetWindowLongW
+        USER32.DLL:MapDialogRect USER32.DLL:ReleaseDC USER32.DLL:SendDlgItemMessageW
+        USER32.DLL:SendMessageW USER32.DLL:SetDlgItemTextW USER32.DLL:SetFocus
+        USER32.DLL:SetForegroundWindow USER32.DLL:SetWindowLongW USER32.DLL:SetWindowPos
+        USER32.DLL:SystemParametersInfoW GDI32.DLL:SelectObject
         OLE32.DLL:CoTaskMemFree OLE32.DLL:OleInitialize OLE32.DLL:OleUninitialize)
     # mingw's C runtime links against msvcrt.dll, which every Windows since 2000 carries whole.
     execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
