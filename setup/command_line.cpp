@@ -25,6 +25,9 @@ const SetupOptionInfo option_table[] = {
     {"--gau", "PATH", &SetupOptions::gau, nullptr,
      "the engine_start.gau to install (the one beside engine_setup\n"
      "when not given)"},
+    {"--simulator", "DIR", &SetupOptions::simulator, nullptr,
+     "the simulator's folder (the one that holds Modules), for an\n"
+     "aircraft kept outside it"},
     {"--dry-run", nullptr, nullptr, &SetupOptions::dry_run,
      "shows the change without making it (install, remove)"},
     {"--help", nullptr, nullptr, nullptr, "this text (also -h and /?)"},

@@ -1,7 +1,10 @@
 #include "setup/commands.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "setup/change_plan.h"
 #include "setup/discovery.h"
 #include "setup/file_system.h"
 #include "setup/module_version.h"
@@ -11,6 +14,7 @@ namespace {
 
 constexpr std::size_t gau_max_bytes = 16u << 20;
 constexpr const char* unchanged = "; nothing changed";
+constexpr std::string_view module_name = "engine_start.gau";
 
 void say(std::string* out, const std::string& line) {
     *out += line;
@@ -20,6 +24,8 @@ void say(std::string* out, const std::string& line) {
 std::string in_section(const std::string& section) {
     return "[" + section + "]";
 }
+
+// ---- What a command reads ------------------------------------------------------------------
 
 // A panel.cfg read for a command: its bytes and their lines. Stays where it is made (the text
 // points into the bytes).
@@ -53,24 +59,53 @@ bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* out)
     return true;
 }
 
-bool refuse_alias(const PanelTarget& target, const LoadedPanel& panel, std::string* out) {
-    if (panel.alias.empty()) {
+// A module file: read whole, or why not (in use, denied, too large).
+bool read_module(const SetupPath& path, std::string* bytes, std::string* error) {
+    switch (read_file(path, gau_max_bytes, bytes, error)) {
+    case ReadResult::ok:
+        return true;
+    case ReadResult::too_large:
+        *error = shown(path) + " is larger than 16 MiB: no gauge module is that large";
+        return false;
+    default:
         return false;
     }
-    say(out, shown(target.cfg) + " borrows the panel of " + panel.alias +
-                 " (alias= in its [fltsim] section): a change here would change that "
-                 "aircraft's panel too; run engine_setup on " +
-                 panel.alias + " itself" + unchanged);
-    return true;
 }
 
-bool refuse_read_only(const PanelTarget& target, std::string* out) {
-    if (!file_read_only(target.cfg)) {
-        return false;
+// The simulator's folder: --simulator's, else the first folder above the aircraft that holds
+// Modules. Empty, with `why`, when there is none.
+SetupPath simulator_of(const SetupOptions& options, const PanelChoice& choice, std::string* why) {
+    if (!options.simulator.empty()) {
+        const SetupPath named = match_case(absolute_path(path_from_utf8(options.simulator)));
+        if (find_child(named, "Modules", FileKind::folder).empty()) {
+            *why = "--simulator " + shown(named) +
+                   " holds no Modules folder: name the simulator's own folder, the one that "
+                   "holds Modules and Gauges";
+            return {};
+        }
+        return named;
     }
-    say(out, "cannot change " + shown(target.cfg) + ": the file is read-only" + unchanged);
-    return true;
+    const SetupPath found = find_simulator(choice.aircraft);
+    if (found.empty()) {
+        *why = shown(choice.aircraft) +
+               " is outside any simulator: no folder above it holds a Modules folder, so no "
+               "simulator will load this aircraft (an unpacked download?): copy the aircraft into "
+               "the simulator's SimObjects\\Airplanes folder first, or name the simulator with "
+               "--simulator DIR";
+    }
+    return found;
 }
+
+SetupPath shipped_gau(const SetupOptions& options) {
+    if (!options.gau.empty()) {
+        return absolute_path(path_from_utf8(options.gau));
+    }
+    const SetupPath folder = program_path().parent_path();
+    const SetupPath found = find_child(folder, module_name, FileKind::file);
+    return found.empty() ? folder / std::string(module_name) : found;
+}
+
+// ---- What the simulator reads ----------------------------------------------------------------
 
 // Where our gauge line is: its section and entry; false if there is none.
 bool find_ours(const PanelText& text, const PanelSection** section, const GaugeEntry** gauge) {
@@ -88,224 +123,381 @@ bool find_ours(const PanelText& text, const PanelSection** section, const GaugeE
 
 std::string describe_line(const PanelText& text, const PanelSection& section,
                           const GaugeEntry& gauge, const SetupPath& cfg) {
-    return gauge_key(section, text.bytes, gauge.number) + " in " + in_section(section.name) +
-           ", line " + std::to_string(line_number(gauge.line)) + " of " + shown(cfg);
+    return std::string(text.bytes.substr(gauge.digits - 5, gauge.digits_length + 5)) + " in " +
+           in_section(section.name) + ", line " + std::to_string(line_number(gauge.line)) + " of " +
+           shown(cfg);
 }
 
-// Why the simulator would not read our line; empty when it will.
-std::string unread_reason(const PanelText& text, const PanelSection& section,
-                          const GaugeEntry& gauge) {
-    const std::vector<std::string> windows = panel_windows(text);
+std::string key_list(const std::vector<std::string>& keys) {
+    std::string list;
+    for (const std::string& key : keys) {
+        list += (list.empty() ? "" : ", ") + key;
+    }
+    return list;
+}
+
+// Why the simulator would not open the window of the section `name`; empty when it does.
+std::string unlisted_reason(const PanelText& text, const std::string& name) {
+    const int missing = first_unlisted_window(text, name);
+    if (missing < 0) {
+        return "";
+    }
+    if (find_section(text, "Window Titles") == nullptr) {
+        return "the panel.cfg has no [Window Titles] section, and the simulator opens only the "
+               "windows that list names";
+    }
+    char key[24];
+    std::snprintf(key, sizeof key, "Window%02d", missing);
+    return "[Window Titles] has no " + std::string(key) +
+           (same_name(key, name) ? ", so the simulator never opens that window"
+                                 : ", and the simulator reads that list from Window00 up to the "
+                                   "first missing number, so it never opens " +
+                                       name);
+}
+
+// Why the simulator would not read a gauge line numbered `number` in `section` (-1: a line to
+// be added after the others); empty when it will.
+std::string unread_reason(const PanelText& text, const PanelSection& section, int number) {
     bool window = false;
-    for (const std::string& name : windows) {
+    for (const std::string& name : panel_windows(text)) {
         window = window || same_name(name, section.name);
     }
     if (!window) {
         return "the simulator reads gauges only from [WindowNN] and [VCockpitNN] sections";
     }
+    const std::vector<std::string> odd = odd_width_keys(text, section);
+    if (!odd.empty()) {
+        return in_section(section.name) + " has gauge keys not written with two digits (" +
+               key_list(odd) +
+               "), and the simulator counts the keys by their names, not by their numbers";
+    }
     const int gap = first_gap(section);
-    if (gap >= 0 && gap < gauge.number) {
-        return gauge_key(section, text.bytes, gap) + " is missing before it, and the simulator "
-                                                     "stops reading at the first missing number";
+    if (gap >= 0 && (number < 0 || gap < number)) {
+        return gauge_key(section, text.bytes, gap) +
+               " is missing, and the simulator stops reading at the first missing number";
     }
-    if (!window_listed(text, section.name)) {
-        return section.name + " is not listed in [Window Titles] (the simulator reads that list "
-                              "from Window00 up to the first missing number)";
-    }
-    return "";
+    return unlisted_reason(text, section.name);
 }
 
-SetupPath shipped_gau(const SetupOptions& options) {
-    if (!options.gau.empty()) {
-        return absolute_path(path_from_utf8(options.gau));
+// ---- Backups -----------------------------------------------------------------------------------
+
+// The backups of the file `name` in `folder`: name.bak first, then name.2.bak, name.3.bak, ...
+// (any case), with their numbers, in order.
+std::vector<std::pair<int, SetupPath>> backups_of(const SetupPath& folder,
+                                                  const std::string& name) {
+    std::vector<std::pair<int, SetupPath>> found;
+    std::vector<FolderEntry> entries;
+    list_folder(folder, &entries);
+    for (const FolderEntry& entry : entries) {
+        const std::string& n = entry.name;
+        if (entry.folder || n.size() < name.size() + 4 ||
+            !same_name(n.substr(0, name.size()), name) ||
+            !same_name(n.substr(n.size() - 4), ".bak")) {
+            continue;
+        }
+        const std::string middle = n.substr(name.size(), n.size() - name.size() - 4);
+        int number = middle.empty() ? 1 : 0;
+        if (middle.size() >= 2 && middle.size() <= 5 && middle[0] == '.' &&
+            std::all_of(middle.begin() + 1, middle.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
+            number = std::stoi(middle.substr(1));
+        }
+        if (number >= 1) {
+            found.push_back({number, folder / path_from_utf8(n)});
+        }
     }
-    const SetupPath folder = program_path().parent_path();
-    const SetupPath found = find_child(folder, "engine_start.gau", FileKind::file);
-    return found.empty() ? folder / "engine_start.gau" : found;
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
-SetupPath with_suffix(SetupPath path, const char* suffix) {
-    path += suffix;
-    return path;
+// Keeps `current`, the bytes of `file`, as a new backup before a change, unless a backup holds
+// them already, or holds `result` (the change gives back a text kept before: remove after
+// install). A backup is never written over.
+void keep_backup(ChangePlan* plan, const SetupPath& file, const std::string& backup_name,
+                 const std::string& current, const std::string* result,
+                 const std::string& what_first, const std::string& what_later) {
+    const auto backups = backups_of(file.parent_path(), backup_name);
+    for (const auto& [number, path] : backups) {
+        std::string bytes, error;
+        if (read_file(path, gau_max_bytes, &bytes, &error) == ReadResult::ok &&
+            (bytes == current || (result != nullptr && bytes == *result))) {
+            return;
+        }
+    }
+    const int number = backups.empty() ? 1 : backups.back().first + 1;
+    const SetupPath backup =
+        file.parent_path() /
+        path_from_utf8(backup_name + (number == 1 ? "" : "." + std::to_string(number)) + ".bak");
+    const std::string what = number == 1 ? what_first : what_later;
+    add_step(plan, StepKind::backup, backup, current, false, "",
+             "kept " + what + " as " + shown(backup),
+             "would keep " + what + " as " + shown(backup));
 }
 
-// Puts the shipped module into the panel folder; an engine_start.gau with other bytes there is
-// kept as engine_start.gau.bak.
-bool place_gau(const SetupPath& source, const std::string& bytes, const SetupPath& folder,
-               bool dry_run, std::string* out) {
-    const SetupPath existing = find_child(folder, "engine_start.gau", FileKind::file);
-    const SetupPath target = existing.empty() ? folder / "engine_start.gau" : existing;
+std::string panel_backup_name(const PanelTarget& target) {
+    return target.cfg.filename().u8string() + ".engine_start";
+}
+
+void keep_panel(ChangePlan* plan, const PanelTarget& target, const LoadedPanel& panel,
+                const std::string* result) {
+    keep_backup(plan, target.cfg, panel_backup_name(target), panel.bytes, result,
+                "the original panel.cfg", "panel.cfg as it was before this change");
+}
+
+// What the folder holds of backups once the plan is applied, for the user to know.
+void name_backups(ChangePlan* plan, const PanelTarget& target, const SetupPath& gau) {
+    std::string list;
+    for (const auto& [name, folder] : {std::pair{panel_backup_name(target), target.folder},
+                                       std::pair{gau.filename().u8string(), target.folder}}) {
+        for (const auto& [number, path] : backups_of(folder, name)) {
+            list += (list.empty() ? "" : ", ") + shown(path);
+        }
+    }
+    for (const FileStep& step : plan->steps) {
+        if (step.kind == StepKind::backup) {
+            list += (list.empty() ? "" : ", ") + shown(step.path);
+        }
+    }
+    if (!list.empty()) {
+        plan->said_after.push_back("left behind: " + list +
+                                   " (the copies engine_setup kept before its changes; delete "
+                                   "them when you no longer need them)");
+    }
+}
+
+// ---- The commands ----------------------------------------------------------------------------
+
+struct Place {
+    const SetupOptions& options;
+    const PanelChoice& choice;
+    PanelTarget target;
+};
+
+// Install and remove change nothing in a panel another aircraft's alias= borrows: they name the
+// panel that is loaded.
+bool refuse_alias(const Place& place, const LoadedPanel& panel, std::string* out) {
+    if (panel.alias.empty()) {
+        return false;
+    }
+    const PanelTarget aliased = find_alias_panel(place.choice.aircraft, panel.alias);
+    say(out, shown(place.target.cfg) + " borrows the panel of " + panel.alias +
+                 " (alias= in its [fltsim] section): the simulator loads the panel in " +
+                 shown(aliased.folder) + "; run engine_setup " +
+                 setup_command_info(place.options.command).name + " on that aircraft (" +
+                 shown(aliased.folder.parent_path()) + "), and the change will count for both" +
+                 unchanged);
+    return true;
+}
+
+bool refuse_html(const Place& place, const LoadedPanel& panel, std::string* out) {
+    if (!html_gauges_only(panel.text)) {
+        return false;
+    }
+    say(out, shown(place.target.cfg) +
+                 " holds only htmlgaugeNN lines: the panel is made for a simulator that loads no "
+                 ".gau module, and engine_start cannot load there" +
+                 unchanged);
+    return true;
+}
+
+// The module's steps: copied in, or another engine_start.gau kept and replaced; the plan is
+// refused when the one there cannot be read (nothing of it could be kept).
+void plan_module(ChangePlan* plan, const SetupPath& source, const std::string& bytes,
+                 const SetupPath& folder, std::string* out) {
+    const SetupPath existing = find_child(folder, module_name, FileKind::file);
+    const SetupPath target = existing.empty() ? folder / std::string(module_name) : existing;
+    const std::string copy = " " + shown(source) + " to " + shown(target);
+    if (existing.empty()) {
+        add_step(plan, StepKind::copy, target, bytes, false, "", "copied" + copy,
+                 "would copy" + copy);
+        return;
+    }
     std::string old, error;
-    if (!existing.empty()) {
-        if (read_file(existing, gau_max_bytes, &old, &error) == ReadResult::ok && old == bytes) {
-            say(out, shown(target) + " is already the one to install");
-            return true;
-        }
-        const SetupPath backup = with_suffix(target, ".bak");
-        if (!dry_run && !write_file_whole(backup, old, &error)) {
-            say(out, error);
-            return false;
-        }
-        say(out, std::string(dry_run ? "would keep" : "kept") + " the other " + shown(target) +
-                     " as " + shown(backup));
+    if (!read_module(existing, &old, &error)) {
+        plan->refusal = error + "; the engine_start.gau there is kept as it is";
+        return;
     }
-    if (!dry_run && !write_file_whole(target, bytes, &error)) {
-        say(out, error);
-        return false;
+    if (old == bytes) {
+        say(out, shown(target) + " is already the one to install");
+        return;
     }
-    say(out,
-        std::string(dry_run ? "would copy " : "copied ") + shown(source) + " to " + shown(target));
-    return true;
+    keep_backup(plan, target, target.filename().u8string(), old, nullptr,
+                "the other " + shown(target), "the other " + shown(target));
+    add_step(plan, StepKind::replace, target, bytes, true, old, "copied" + copy,
+             "would copy" + copy);
 }
 
-// Copies the original panel.cfg beside it before its first change; never overwrites that copy.
-bool keep_original(const PanelTarget& target, const std::string& bytes, std::string* out) {
-    const SetupPath backup = with_suffix(target.cfg, ".engine_start.bak");
-    if (file_kind(backup) != FileKind::none) {
-        return true;
-    }
-    std::string error;
-    if (!write_file_whole(backup, bytes, &error)) {
-        say(out, error + unchanged);
-        return false;
-    }
-    say(out, "kept the original panel.cfg as " + shown(backup));
-    return true;
+bool run(ChangePlan* plan, const Place& place, SetupFindings* findings, std::string* out) {
+    const bool done = run_plan(plan, place.options.dry_run, out);
+    findings->needs_admin = findings->needs_admin || plan->refused_by_windows;
+    return done;
 }
 
-// Before a change: refuses a read-only panel.cfg, and keeps the original beside it.
-bool ready_to_change(const PanelTarget& target, const std::string& original, std::string* out) {
-    return !refuse_read_only(target, out) && keep_original(target, original, out);
-}
-
-// The new panel.cfg, written whole or not at all.
-bool write_panel(const PanelTarget& target, const std::string& text, std::string* out) {
-    std::string error;
-    if (!write_file_whole(target.cfg, text, &error)) {
-        say(out, error + "; panel.cfg is as it was");
-        return false;
-    }
-    return true;
-}
-
-int install(const SetupOptions& options, const PanelTarget& target, SetupFindings* findings,
-            std::string* out) {
+int install(const Place& place, SetupFindings* findings, std::string* out) {
+    const PanelTarget& target = place.target;
     LoadedPanel panel;
-    if (!load_panel(target, &panel, out) || refuse_alias(target, panel, out)) {
+    std::string why;
+    if (!load_panel(target, &panel, out) || refuse_alias(place, panel, out) ||
+        refuse_html(place, panel, out)) {
         return setup_not_done;
     }
-    const SetupPath source = shipped_gau(options);
-    std::string gau, error;
-    if (read_file(source, gau_max_bytes, &gau, &error) != ReadResult::ok) {
-        say(out, "no engine_start.gau to install: " +
-                     (error.empty() ? shown(source) + " is too large" : error) +
-                     " (--gau PATH gives another)" + unchanged);
+    const SetupPath simulator = simulator_of(place.options, place.choice, &why);
+    if (simulator.empty()) {
+        say(out, why + unchanged);
         return setup_not_done;
     }
+    const SetupPath source = shipped_gau(place.options);
+    std::string gau;
+    if (!read_module(source, &gau, &why)) {
+        say(out,
+            "no engine_start.gau to install: " + why + " (--gau PATH gives another)" + unchanged);
+        return setup_not_done;
+    }
+    if (const std::string bad = not_the_module(gau); !bad.empty()) {
+        say(out, shown(source) + " is not engine_start.gau: " + bad + unchanged);
+        return setup_not_done;
+    }
+
+    ChangePlan plan;
     const PanelSection* section = nullptr;
     const GaugeEntry* gauge = nullptr;
     if (find_ours(panel.text, &section, &gauge)) {
         findings->installed = true;
+        const std::string reason = unread_reason(panel.text, *section, gauge->number);
+        if (!reason.empty()) {
+            say(out,
+                "already installed: " + describe_line(panel.text, *section, *gauge, target.cfg) +
+                    ", but the simulator will not read it: " + reason +
+                    "; put that right by hand (or remove, then install)" + unchanged);
+            return setup_not_done;
+        }
         say(out, "already installed: " + describe_line(panel.text, *section, *gauge, target.cfg) +
                      "; panel.cfg left as it is");
-        return place_gau(source, gau, target.folder, options.dry_run, out) ? setup_done
-                                                                           : setup_not_done;
+        plan_module(&plan, source, gau, target.folder, out);
+    } else {
+        const std::string window = place.options.window.empty() ? "Window00" : place.options.window;
+        const InstallPlan edit = plan_install(panel.text, window);
+        std::string list;
+        bool is_window = false;
+        for (const std::string& name : panel_windows(panel.text)) {
+            list += (list.empty() ? "" : ", ") + in_section(name);
+            is_window = is_window || same_name(name, window);
+        }
+        std::string refusal;
+        if (edit.result == InstallPlan::Result::no_section || !is_window) {
+            refusal = (edit.result == InstallPlan::Result::no_section
+                           ? "no " + in_section(window) + " in " + shown(target.cfg)
+                           : in_section(edit.section) + " holds no gauges the simulator reads") +
+                      "; its windows: " + (list.empty() ? "none" : list) +
+                      "; choose one with --window NAME";
+        } else if (edit.result != InstallPlan::Result::added) {
+            refusal = in_section(edit.section) + " in " + shown(target.cfg) +
+                      " is not numbered as the simulator reads it: " +
+                      unread_reason(panel.text, *find_section(panel.text, window), -1) +
+                      "; a line added there might not load, or load gauges that never showed, so "
+                      "put the numbering right by hand first";
+        } else if (const std::string unlisted = unlisted_reason(panel.text, edit.section);
+                   !unlisted.empty()) {
+            refusal = in_section(edit.section) + " in " + shown(target.cfg) +
+                      " is not read: " + unlisted +
+                      "; a gauge line there would never load: list the window in [Window Titles] "
+                      "first, or choose another with --window NAME";
+        }
+        if (!refusal.empty()) {
+            say(out, refusal + unchanged);
+            return setup_not_done;
+        }
+        keep_panel(&plan, target, panel, nullptr);
+        // The .gau goes in before the line that loads it.
+        plan_module(&plan, source, gau, target.folder, out);
+        const std::string added = " line " + std::to_string(line_number(edit.line)) + " to " +
+                                  in_section(edit.section) + " of " + shown(target.cfg) + ": " +
+                                  edit.text_line;
+        add_step(&plan, StepKind::write, target.cfg, edit.text, true, panel.bytes, "added" + added,
+                 "would add" + added);
     }
-    const std::string window = options.window.empty() ? "Window00" : options.window;
-    const InstallPlan plan = plan_install(panel.text, window);
-    bool is_window = false;
-    std::string list;
-    for (const std::string& name : panel_windows(panel.text)) {
-        list += (list.empty() ? "" : ", ") + in_section(name);
-        is_window = is_window || same_name(name, window);
+    if (find_fsuipc(simulator).empty()) {
+        plan.said_after.push_back("note: FSUIPC not found in " + shown(simulator) +
+                                  "\\Modules: the gauge loads, but starts nothing without it");
     }
-    if (plan.result == InstallPlan::Result::no_section || !is_window) {
-        say(out, (plan.result == InstallPlan::Result::no_section
-                      ? "no " + in_section(window) + " in " + shown(target.cfg)
-                      : in_section(plan.section) + " holds no gauges the simulator reads") +
-                     "; its windows: " + (list.empty() ? "none" : list) +
-                     "; choose one with --window NAME" + unchanged);
-        return setup_not_done;
-    }
-    if (plan.result == InstallPlan::Result::gap) {
-        const PanelSection& s = *find_section(panel.text, window);
-        say(out, in_section(plan.section) + " in " + shown(target.cfg) +
-                     " has a gap in its numbering: " + gauge_key(s, panel.text.bytes, plan.number) +
-                     " is missing, so the simulator has never read the gauge lines after it; "
-                     "filling the gap would load gauges that never showed, so put the numbering "
-                     "right by hand first" +
-                     unchanged);
-        return setup_not_done;
-    }
-    // The .gau goes in before the line that loads it.
-    if ((!options.dry_run && !ready_to_change(target, panel.bytes, out)) ||
-        !place_gau(source, gau, target.folder, options.dry_run, out) ||
-        (!options.dry_run && !write_panel(target, plan.text, out))) {
-        return setup_not_done;
-    }
-    say(out, std::string(options.dry_run ? "would add" : "added") + " line " +
-                 std::to_string(line_number(plan.line)) + " to " + in_section(plan.section) +
-                 " of " + shown(target.cfg) + ": " + plan.text_line);
-    if (!window_listed(panel.text, plan.section)) {
-        say(out, "note: " + plan.section +
-                     " is not listed in [Window Titles]: the simulator "
-                     "will not open that window, nor load the gauge");
-    }
-    return setup_done;
+    return run(&plan, place, findings, out) ? setup_done : setup_not_done;
 }
 
-int remove(const SetupOptions& options, const PanelTarget& target, SetupFindings* findings,
-           std::string* out) {
+int remove(const Place& place, SetupFindings* findings, std::string* out) {
+    const PanelTarget& target = place.target;
     LoadedPanel panel;
-    if (!load_panel(target, &panel, out) || refuse_alias(target, panel, out)) {
+    if (!load_panel(target, &panel, out) || refuse_alias(place, panel, out)) {
         return setup_not_done;
     }
     // Every line of ours, one after the other.
     std::string text = panel.bytes;
-    std::vector<std::string> done;
-    const char* verb = options.dry_run ? "would " : "";
+    std::string done, would;
     for (;;) {
         const PanelText current = read_panel(text);
-        RemovePlan plan = plan_remove(current);
-        if (!plan.found) {
+        const PanelSection* section = nullptr;
+        const GaugeEntry* gauge = nullptr;
+        if (!find_ours(current, &section, &gauge)) {
             break;
         }
         findings->installed = true;
-        done.push_back(std::string(options.dry_run ? "would remove" : "removed") + " line " +
-                       std::to_string(line_number(plan.line)) + " from " +
-                       in_section(plan.section) + " of " + shown(target.cfg) + ": " +
-                       plan.text_line);
-        for (const std::string& r : plan.renumbered) {
-            done.push_back(std::string(verb) + "renumber in " + in_section(plan.section) + ": " +
-                           r);
+        if (const std::vector<std::string> odd = odd_width_keys(current, *section); !odd.empty()) {
+            say(out, in_section(section->name) + " in " + shown(target.cfg) +
+                         " has gauge keys not written with two digits (" + key_list(odd) +
+                         "): taking a line out would renumber them as the simulator does not "
+                         "read them; put the keys right by hand first" +
+                         unchanged);
+            return setup_not_done;
         }
-        text = std::move(plan.text);
+        RemovePlan edit = plan_remove(current);
+        std::string said = " line " + std::to_string(line_number(edit.line)) + " from " +
+                           in_section(edit.section) + " of " + shown(target.cfg) + ": " +
+                           edit.text_line;
+        done += (done.empty() ? "removed" : "\nremoved") + said;
+        would += (would.empty() ? "would remove" : "\nwould remove") + said;
+        for (const std::string& r : edit.renumbered) {
+            done += "\nrenumber in " + in_section(edit.section) + ": " + r;
+            would += "\nwould renumber in " + in_section(edit.section) + ": " + r;
+        }
+        text = std::move(edit.text);
     }
+
+    ChangePlan plan;
     if (done.empty()) {
         say(out, "no engine_start line in " + shown(target.cfg) + "; panel.cfg left as it is");
     } else {
-        if (!options.dry_run &&
-            (!ready_to_change(target, panel.bytes, out) || !write_panel(target, text, out))) {
-            return setup_not_done;
-        }
-        for (const std::string& line : done) {
-            say(out, line);
-        }
+        keep_panel(&plan, target, panel, &text);
+        add_step(&plan, StepKind::write, target.cfg, text, true, panel.bytes, done, would);
     }
-    const SetupPath gau = find_child(target.folder, "engine_start.gau", FileKind::file);
+    const SetupPath gau = find_child(target.folder, module_name, FileKind::file);
     if (!gau.empty()) {
-        std::string error;
-        if (!options.dry_run && !delete_file(gau, &error)) {
-            say(out, error);
-            return setup_not_done;
+        std::string bytes, error;
+        if (!read_module(gau, &bytes, &error)) {
+            plan.refusal = error + "; the engine_start.gau there is kept as it is";
         }
-        say(out, std::string(options.dry_run ? "would delete " : "deleted ") + shown(gau));
+        // The one install replaced comes back; one that a backup holds is that one already.
+        const auto backups = backups_of(target.folder, gau.filename().u8string());
+        bool kept = false;
+        for (const auto& [number, path] : backups) {
+            std::string held;
+            kept = kept || (read_module(path, &held, &error) && held == bytes);
+        }
+        std::string restored;
+        if (kept) {
+            say(out, shown(gau) + " is the one that was there before engine_setup: left as it is");
+        } else if (!backups.empty() && read_module(backups.back().second, &restored, &error)) {
+            const std::string back = "put back the engine_start.gau that install replaced: " +
+                                     shown(backups.back().second) + " copied to " + shown(gau);
+            add_step(&plan, StepKind::replace, gau, restored, true, bytes, back, "would " + back);
+        } else {
+            add_step(&plan, StepKind::remove, gau, "", true, bytes, "deleted " + shown(gau),
+                     "would delete " + shown(gau));
+        }
     }
-    return setup_done;
+    name_backups(&plan, target, gau.empty() ? target.folder / std::string(module_name) : gau);
+    return run(&plan, place, findings, out) ? setup_done : setup_not_done;
 }
 
-int check(const SetupOptions& options, const PanelChoice& choice, const PanelTarget& target,
-          SetupFindings* findings, std::string* out) {
+int check(Place place, SetupFindings* findings, std::string* out) {
     std::string problem;
     auto not_ready = [&](const std::string& why) {
         if (problem.empty()) {
@@ -313,23 +505,41 @@ int check(const SetupOptions& options, const PanelChoice& choice, const PanelTar
         }
     };
     LoadedPanel panel;
-    say(out, "panel.cfg: " + shown(target.cfg));
-    if (!load_panel(target, &panel, out)) {
+    say(out, "panel.cfg: " + shown(place.target.cfg));
+    if (!load_panel(place.target, &panel, out)) {
         say(out, "verdict: not ready: the panel.cfg cannot be read");
         return setup_not_done;
     }
     if (!panel.alias.empty()) {
-        say(out, "panel.cfg: borrows the panel of " + panel.alias +
-                     " (alias= in its [fltsim] section): check that aircraft instead");
-        say(out, "verdict: not ready: the panel is " + panel.alias + "'s");
-        return setup_not_done;
+        // The simulator loads the panel the alias names: that one is judged.
+        const PanelTarget aliased = find_alias_panel(place.choice.aircraft, panel.alias);
+        const std::string whose =
+            "borrows the panel of " + panel.alias + " (alias= in its [fltsim] section)";
+        if (aliased.cfg.empty()) {
+            say(out,
+                "panel.cfg: " + whose + ", but " + shown(aliased.folder) + " holds no panel.cfg");
+            say(out, "verdict: not ready: the panel the alias names is not there");
+            return setup_not_done;
+        }
+        say(out, "panel.cfg: " + whose + ": the simulator loads " + shown(aliased.cfg) +
+                     ", that aircraft's, judged here; install and remove go to that aircraft");
+        place.target = aliased;
+        if (!load_panel(place.target, &panel, out) || !panel.alias.empty()) {
+            say(out, "verdict: not ready: the borrowed panel cannot be read, or borrows another");
+            return setup_not_done;
+        }
     }
+    const PanelTarget& target = place.target;
 
     const PanelSection* section = nullptr;
     const GaugeEntry* gauge = nullptr;
-    if (find_ours(panel.text, &section, &gauge)) {
+    if (html_gauges_only(panel.text)) {
+        say(out, "gauge line: none: the panel holds only htmlgaugeNN lines, made for a simulator "
+                 "that loads no .gau module; engine_start cannot load there");
+        not_ready("the panel is made for a simulator that loads no .gau");
+    } else if (find_ours(panel.text, &section, &gauge)) {
         findings->installed = true;
-        const std::string reason = unread_reason(panel.text, *section, *gauge);
+        const std::string reason = unread_reason(panel.text, *section, gauge->number);
         say(out, "gauge line: " + describe_line(panel.text, *section, *gauge, target.cfg) +
                      (reason.empty() ? ": the simulator reads it"
                                      : ": the simulator will not read it: " + reason));
@@ -341,25 +551,30 @@ int check(const SetupOptions& options, const PanelChoice& choice, const PanelTar
         not_ready("the gauge is not installed");
     }
 
-    const SetupPath simulator = find_simulator(choice.aircraft);
-    SetupPath module = find_child(target.folder, "engine_start.gau", FileKind::file);
-    if (module.empty() && !simulator.empty()) {
-        module = find_child(find_child(simulator, "Gauges", FileKind::folder), "engine_start.gau",
-                            FileKind::file);
+    // The module, where the simulator looks for it: the panel folder, then its Gauges folder.
+    std::string why;
+    const SetupPath simulator = simulator_of(place.options, place.choice, &why);
+    const SetupPath gauges =
+        simulator.empty() ? SetupPath() : find_child(simulator, "Gauges", FileKind::folder);
+    SetupPath module = find_child(target.folder, module_name, FileKind::file);
+    if (module.empty() && !gauges.empty()) {
+        module = find_child(gauges, module_name, FileKind::file);
     }
     std::string bytes, shipped, error;
     if (module.empty()) {
         say(out, "module: no engine_start.gau in " + shown(target.folder) +
-                     (simulator.empty() ? "" : " nor in the simulator's Gauges folder"));
+                     (!gauges.empty()     ? " nor in " + shown(gauges)
+                      : simulator.empty() ? ""
+                                          : ", and " + shown(simulator) + " has no Gauges folder"));
         not_ready("the simulator finds no engine_start.gau");
-    } else if (read_file(module, gau_max_bytes, &bytes, &error) != ReadResult::ok) {
-        say(out, "module: " + (error.empty() ? shown(module) + " is too large" : error));
+    } else if (!read_module(module, &bytes, &error)) {
+        say(out, "module: " + error);
         not_ready("engine_start.gau cannot be read");
     } else {
         const std::string version = module_version(bytes);
-        const SetupPath source = shipped_gau(options);
+        const SetupPath source = shipped_gau(place.options);
         std::string same;
-        if (read_file(source, gau_max_bytes, &shipped, &error) != ReadResult::ok) {
+        if (!read_module(source, &shipped, &error)) {
             same = "no engine_start.gau beside engine_setup to compare it with";
         } else if (shipped == bytes) {
             same = "the one shipped with engine_setup";
@@ -371,8 +586,7 @@ int check(const SetupOptions& options, const PanelChoice& choice, const PanelTar
     }
 
     if (simulator.empty()) {
-        say(out, "simulator: not found: no folder from " + shown(choice.aircraft) +
-                     " up holds a Modules folder");
+        say(out, "simulator: not found: " + why);
         not_ready("the simulator's folder is not found");
     } else {
         say(out, "simulator: " + shown(simulator));
@@ -414,18 +628,19 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
         }
         return setup_not_done;
     }
+    // With --all, the worst outcome of the panels.
     int code = setup_done;
     for (const PanelTarget& target : choice.targets) {
+        const Place place{options, choice, target};
         int result = setup_done;
         if (options.command == SetupCommand::check) {
-            result = check(options, choice, target, findings, out);
+            result = check(place, findings, out);
         } else {
             say(out, "panel.cfg: " + shown(target.cfg));
-            result = options.command == SetupCommand::install
-                         ? install(options, target, findings, out)
-                         : remove(options, target, findings, out);
+            result = options.command == SetupCommand::install ? install(place, findings, out)
+                                                              : remove(place, findings, out);
         }
-        code = result > code ? result : code;
+        code = std::max(code, result);
     }
     return code;
 }

@@ -13,18 +13,20 @@ constexpr int setup_wrong_command = 2; // a wrong command line
 
 struct SetupOptions {
     SetupCommand command = SetupCommand::check;
-    std::string place;  // UTF-8
-    std::string panel;  // --panel
-    std::string window; // --window
-    std::string gau;    // --gau
+    std::string place;     // UTF-8
+    std::string panel;     // --panel
+    std::string window;    // --window
+    std::string gau;       // --gau
+    std::string simulator; // --simulator: the simulator's folder, for an aircraft kept elsewhere
     bool all = false;
     bool dry_run = false;
 };
 
 // What a command found, for the double-click dialogs.
 struct SetupFindings {
-    int panels = 0;         // panel.cfg files it worked on (0 when the place chose none)
-    bool installed = false; // a gauge line of ours in one of them
+    int panels = 0;           // panel.cfg files it worked on (0 when the place chose none)
+    bool installed = false;   // a gauge line of ours in one of them
+    bool needs_admin = false; // a change Windows refused in a protected folder
 };
 
 // Runs one command; returns its exit code.

@@ -26,10 +26,7 @@ bool panels_in_use(const SetupPath& aircraft, std::vector<std::string>* names) {
         if (section.name.size() < 7 || !same_name(section.name.substr(0, 7), "fltsim.")) {
             continue;
         }
-        std::string value = section_value(text, section, "panel");
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-            value = value.substr(1, value.size() - 2);
-        }
+        const std::string value = section_value(text, section, "panel");
         const std::string name = value.empty() ? "panel" : "panel." + value;
         if (std::none_of(names->begin(), names->end(),
                          [&](const std::string& n) { return same_name(n, name); })) {
@@ -174,4 +171,18 @@ std::vector<SetupPath> find_fsuipc(const SetupPath& simulator) {
         }
     }
     return found;
+}
+
+PanelTarget find_alias_panel(const SetupPath& aircraft, const std::string& alias) {
+    std::string relative = alias;
+    for (char& c : relative) {
+        c = c == '\\' ? '/' : c;
+    }
+    const SetupPath named = match_case(aircraft.parent_path() / path_from_utf8(relative));
+    PanelTarget target = target_in(named);
+    if (target.cfg.empty()) { // an aircraft's folder named: its panel folder
+        const SetupPath panel = find_child(named, "panel", FileKind::folder);
+        target = panel.empty() ? PanelTarget{named, {}} : target_in(panel);
+    }
+    return target;
 }

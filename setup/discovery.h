@@ -31,3 +31,8 @@ SetupPath find_simulator(const SetupPath& aircraft);
 
 // The FSUIPC modules (FSUIPC*.dll, any case) in the simulator's Modules folder.
 std::vector<SetupPath> find_fsuipc(const SetupPath& simulator);
+
+// The panel an alias= names ("Other Plane\panel", from the aircraft folders' folder): its folder
+// and panel.cfg, matched in any case; `cfg` is empty when that folder holds no panel.cfg (and
+// `folder` is then the one looked in).
+PanelTarget find_alias_panel(const SetupPath& aircraft, const std::string& alias);

@@ -44,9 +44,24 @@ ReadResult read_file(const SetupPath& path, std::size_t limit, std::string* byte
 // Whether the file is marked read-only (Windows' attribute; natively, no write permission).
 bool file_read_only(const SetupPath& path);
 
+// What would stop a change to `path` (an existing file: writing over it or deleting it; a file
+// that is not there: creating it in its folder), found without changing anything.
+enum class FileTrouble {
+    none,
+    read_only, // the file is marked read-only
+    in_use,    // another program holds it (the simulator the module, an editor panel.cfg)
+    denied,    // Windows refuses (a protected folder such as Program Files, for one not admin)
+    other,
+};
+FileTrouble change_trouble(const SetupPath& path);
+
+// What to tell the user about a trouble, after "cannot change X: ".
+std::string trouble_words(FileTrouble trouble);
+
 // Writes `bytes` to `target` whole or not at all: into a temporary file in the same folder,
 // flushed to the disk, which then replaces the target in one step. On failure the target is as
-// it was, no temporary file is left behind, and `error` says why.
+// it was, no temporary file is left behind, and `error` says why (in trouble_words where one
+// applies).
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error);
 
 // The temporary file that stands beside `target` while it is written.
@@ -57,13 +72,14 @@ bool delete_file(const SetupPath& path, std::string* error);
 // The running program's own file.
 SetupPath program_path();
 
-// Faults for the tests: the write step numbered `fail_at` (counting from 1 over every
-// write_file_whole: 1 creating the temporary file, 2 writing it, 3 flushing it, 4 putting it in
-// place) fails as the disk would. 0: none.
+// Faults for the tests: the file step numbered `fail_at` fails as the disk would (counting
+// from 1 over every step: write_file_whole takes four, creating the temporary file, writing it,
+// flushing it and putting it in place; delete_file one). 0: none. A test counts the steps of a
+// clean run in `steps`, then fails each in turn.
 struct FileFaults {
     int fail_at;
     int steps; // steps taken so far
 };
 extern FileFaults file_faults;
-// Counts one write step; true when it is to fail.
+// Counts one step; true when it is to fail.
 bool file_fault();

@@ -3,12 +3,34 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Here a file another program holds, as the simulator holds the module it loaded, is one with a
+// lock (flock, exclusive) taken through another open of it: it can be read, not written over
+// nor deleted, as on Windows.
+
 namespace {
 
+bool held(const SetupPath& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
 std::string failed(const char* what, const SetupPath& path, int code) {
+    if (code == EACCES || code == EPERM) {
+        return std::string(what) + " " + shown(path) + ": " + trouble_words(FileTrouble::denied);
+    }
+    if (code == ETXTBSY) {
+        return std::string(what) + " " + shown(path) + ": " + trouble_words(FileTrouble::in_use);
+    }
     return std::string(what) + " " + shown(path) + ": " + std::strerror(code);
 }
 
@@ -80,8 +102,33 @@ bool file_read_only(const SetupPath& path) {
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+FileTrouble change_trouble(const SetupPath& path) {
+    const SetupPath folder = path.parent_path();
+    if (file_kind(path) == FileKind::file) {
+        if (file_read_only(path)) {
+            return FileTrouble::read_only;
+        }
+        if (held(path)) {
+            return FileTrouble::in_use;
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            return errno == EACCES || errno == EPERM ? FileTrouble::denied : FileTrouble::other;
+        }
+    }
+    // Written through a temporary file beside it, and replaced or deleted in its folder.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return errno == EACCES || errno == EPERM || errno == EROFS ? FileTrouble::denied
+                                                                   : FileTrouble::other;
+    }
+    return FileTrouble::none;
+}
+
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
     const SetupPath temp = temporary_path(target);
+    if (held(target)) {
+        *error = failed("cannot write", target, ETXTBSY);
+        return false;
+    }
     errno = 0;
     FILE* f = file_fault() ? nullptr : std::fopen(temp.c_str(), "wb");
     if (f == nullptr) {
@@ -102,10 +149,15 @@ bool write_file_whole(const SetupPath& target, std::string_view bytes, std::stri
 }
 
 bool delete_file(const SetupPath& path, std::string* error) {
-    if (std::remove(path.c_str()) == 0) {
+    if (held(path)) {
+        *error = failed("cannot delete", path, ETXTBSY);
+        return false;
+    }
+    errno = 0;
+    if (!file_fault() && std::remove(path.c_str()) == 0) {
         return true;
     }
-    *error = failed("cannot delete", path, errno);
+    *error = failed("cannot delete", path, errno ? errno : EIO);
     return false;
 }
 

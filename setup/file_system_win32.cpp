@@ -16,8 +16,30 @@ std::string utf8(const wchar_t* text, int length = -1) {
     return out;
 }
 
-// Windows' own words for an error code, on one line.
+FileTrouble trouble_of(DWORD code) {
+    switch (code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return FileTrouble::in_use;
+    case ERROR_ACCESS_DENIED:
+        return FileTrouble::denied;
+    default:
+        return FileTrouble::other;
+    }
+}
+
+// Windows' own words for an error code, on one line; ours for a file in use or a refusal.
 std::string failed(const char* what, const SetupPath& path, DWORD code) {
+    FileTrouble trouble = trouble_of(code);
+    if (trouble == FileTrouble::denied) {
+        // Replacing or deleting a file another program holds is refused as access denied too.
+        const FileTrouble probed = change_trouble(path);
+        trouble = probed == FileTrouble::none ? trouble : probed;
+    }
+    if (trouble != FileTrouble::other) {
+        return std::string(what) + " " + shown(path) + ": " + trouble_words(trouble);
+    }
     wchar_t text[512] = {};
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
@@ -111,6 +133,30 @@ bool file_read_only(const SetupPath& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
+FileTrouble change_trouble(const SetupPath& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (attributes & FILE_ATTRIBUTE_READONLY) {
+            return FileTrouble::read_only;
+        }
+        // Opened to be written and deleted, as a replace needs, and closed untouched.
+        handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else {
+        // Whether a file may be made in the folder: asked of the folder, nothing made.
+        handle = CreateFileW(path.parent_path().c_str(), FILE_ADD_FILE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        return trouble_of(GetLastError());
+    }
+    CloseHandle(handle);
+    return FileTrouble::none;
+}
+
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
     const SetupPath temp = temporary_path(target);
     SetLastError(0);
@@ -148,7 +194,8 @@ bool write_file_whole(const SetupPath& target, std::string_view bytes, std::stri
 }
 
 bool delete_file(const SetupPath& path, std::string* error) {
-    if (DeleteFileW(path.c_str())) {
+    SetLastError(ERROR_WRITE_FAULT);
+    if (!file_fault() && DeleteFileW(path.c_str())) {
         return true;
     }
     *error = failed("cannot delete", path, GetLastError());

@@ -12,6 +12,10 @@ std::uint32_t read_u32(std::string_view bytes, std::size_t at) {
     return value;
 }
 
+std::uint32_t read_u16(std::string_view bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+}
+
 } // namespace
 
 std::string module_version(std::string_view bytes) {
@@ -31,6 +35,35 @@ std::string module_version(std::string_view bytes) {
             version += "." + std::to_string(low & 0xFFFF);
         }
         return version;
+    }
+    return "";
+}
+
+std::string not_the_module(std::string_view bytes) {
+    // The DOS header's "MZ" and where the PE header is; then "PE\0\0", the machine (i386) and
+    // the characteristics (a DLL) of the file header.
+    if (bytes.size() < 0x40 || bytes.substr(0, 2) != "MZ") {
+        return "it is not a Windows module file";
+    }
+    const std::uint32_t pe = read_u32(bytes, 0x3C);
+    if (pe > bytes.size() || bytes.size() - pe < 24 ||
+        bytes.substr(pe, 4) != std::string_view("PE\0\0", 4)) {
+        return "it is not a Windows module file";
+    }
+    if (read_u16(bytes, pe + 4) != 0x14C) {
+        return "it is not a 32-bit Windows module (the simulator is a 32-bit program)";
+    }
+    if ((read_u16(bytes, pe + 22) & 0x2000) == 0) {
+        return "it is a program (.exe), not a gauge module";
+    }
+    constexpr char name[] = "engine_start.gau";
+    std::string wide;
+    for (const char c : std::string_view(name, sizeof name - 1)) {
+        wide += c;
+        wide += '\0';
+    }
+    if (module_version(bytes).empty() || bytes.find(wide) == std::string_view::npos) {
+        return "it does not carry engine_start's version resource";
     }
     return "";
 }

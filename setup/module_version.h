@@ -1,4 +1,4 @@
-// The version a module file carries in its version resource.
+// The version a module file carries in its version resource, and whether a file is the module.
 #pragma once
 
 #include <string>
@@ -7,3 +7,7 @@
 // "2.0.0" from the file's fixed version record (a fourth number only when it is not 0); empty
 // when the file has none.
 std::string module_version(std::string_view bytes);
+
+// Why `bytes` are not engine_start.gau: a 32-bit Windows DLL carrying the module's version
+// resource (its fixed record, and engine_start.gau as its original file name). "" when they are.
+std::string not_the_module(std::string_view bytes);

@@ -85,6 +85,7 @@ bool read_gauge(std::string_view body, std::size_t body_offset, GaugeEntry* entr
     entry->number = number;
     entry->digits = body_offset + 5;
     entry->digits_length = key.size() - 5;
+    entry->width_ok = entry->digits_length == std::to_string(number < 10 ? 10 : number).size();
     entry->ours = names_ours(body.substr(equals + 1));
     return true;
 }
@@ -132,6 +133,25 @@ std::string apply(std::string_view bytes, std::vector<Splice> splices) {
 
 } // namespace
 
+namespace {
+
+// UTF-16 text: a byte-order mark, or, without one, a NUL in one half of most byte pairs and
+// hardly ever in the other (the text's ASCII letters).
+bool saved_as_utf16(std::string_view bytes) {
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+        return true;
+    }
+    const std::size_t pairs = bytes.size() / 2;
+    std::size_t nul[2] = {0, 0};
+    for (std::size_t i = 0; i < pairs * 2; ++i) {
+        nul[i % 2] += bytes[i] == '\0';
+    }
+    return pairs > 0 && ((nul[1] * 2 >= pairs && nul[0] * 8 < pairs) ||
+                         (nul[0] * 2 >= pairs && nul[1] * 8 < pairs));
+}
+
+} // namespace
+
 PanelText read_panel(std::string_view bytes) {
     PanelText panel;
     panel.bytes = bytes;
@@ -139,9 +159,30 @@ PanelText read_panel(std::string_view bytes) {
         panel.problem = "is larger than 4 MiB: no panel.cfg is that large";
         return panel;
     }
+    if (saved_as_utf16(bytes)) {
+        panel.problem = "is saved as Unicode (UTF-16), which engine_setup cannot edit without "
+                        "changing every byte: save it again as ANSI or UTF-8 (in Notepad: File, "
+                        "Save As, Encoding) and run again";
+        return panel;
+    }
     if (bytes.find('\0') != std::string_view::npos) {
         panel.problem = "is not a text file (it holds NUL bytes)";
         return panel;
+    }
+    // A CR with text after it on the same line ends lines the way old Macintosh files did: read
+    // as one line here, so that a new line could land inside another section. CRs just before a
+    // line's end are only trailing spaces.
+    for (std::size_t at = bytes.find('\r'); at != std::string_view::npos;
+         at = bytes.find('\r', at + 1)) {
+        if (at + 1 < bytes.size() && bytes[at + 1] != '\n' && bytes[at + 1] != '\r') {
+            const std::size_t line = std::count(bytes.begin(), bytes.begin() + at, '\n');
+            panel.problem = "has line endings engine_setup cannot keep: a CR without an LF after "
+                            "it, on line " +
+                            std::to_string(line_number(line)) +
+                            " (old Macintosh line endings): save it again with Windows line "
+                            "endings (CR LF) and run again";
+            return panel;
+        }
     }
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t newline = bytes.find('\n', at);
@@ -174,9 +215,12 @@ PanelText read_panel(std::string_view bytes) {
         }
         PanelSection& section = panel.sections.back();
         section.last = i;
-        GaugeEntry entry{i, 0, 0, 0, false};
+        GaugeEntry entry{i, 0, 0, 0, false, true};
         if (read_gauge(body, offset, &entry)) {
             section.gauges.push_back(entry);
+        } else if (body.size() > 9 && same_name(body.substr(0, 9), "htmlgauge") &&
+                   is_digit(body[9])) {
+            ++panel.html_gauges;
         }
     }
     return panel;
@@ -206,6 +250,47 @@ int first_gap(const PanelSection& section) {
     return -1;
 }
 
+namespace {
+
+// A value as the simulator reads it: up to a comment (; or // outside quotes), spaces trimmed,
+// without the quotes around it.
+std::string_view plain_value(std::string_view value) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        quoted = value[i] == '"' ? !quoted : quoted;
+        if (!quoted && (value[i] == ';' || value.substr(i, 2) == "//")) {
+            value = value.substr(0, i);
+            break;
+        }
+    }
+    value = trim(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = trim(value.substr(1, value.size() - 2));
+    }
+    return value;
+}
+
+} // namespace
+
+std::vector<std::string> odd_width_keys(const PanelText& panel, const PanelSection& section) {
+    std::vector<std::string> keys;
+    for (const GaugeEntry& gauge : section.gauges) {
+        if (!gauge.width_ok) {
+            keys.emplace_back(panel.bytes.substr(gauge.digits - 5, gauge.digits_length + 5));
+        }
+    }
+    return keys;
+}
+
+bool html_gauges_only(const PanelText& panel) {
+    for (const PanelSection& section : panel.sections) {
+        if (!section.gauges.empty()) {
+            return false;
+        }
+    }
+    return panel.html_gauges > 0;
+}
+
 std::string section_value(const PanelText& panel, const PanelSection& section,
                           std::string_view key) {
     for (std::size_t i = section.header + 1; i <= section.last && i < panel.lines.size(); ++i) {
@@ -214,7 +299,7 @@ std::string section_value(const PanelText& panel, const PanelSection& section,
         const std::size_t equals = body.find('=');
         if (!is_comment(body) && equals != std::string_view::npos &&
             same_name(trim(body.substr(0, equals)), key)) {
-            return std::string(trim(body.substr(equals + 1)));
+            return std::string(plain_value(body.substr(equals + 1)));
         }
     }
     return "";
@@ -240,21 +325,23 @@ int numbered(std::string_view name, std::string_view prefix) {
 
 } // namespace
 
-bool window_listed(const PanelText& panel, std::string_view name) {
+int first_unlisted_window(const PanelText& panel, std::string_view name) {
     const int window = numbered(name, "window");
     if (window < 0) {
-        return true;
+        return -1;
     }
     const PanelSection* titles = find_section(panel, "Window Titles");
-    if (titles == nullptr) {
-        return false;
-    }
     for (int n = 0; n <= window; ++n) {
-        if (section_value(panel, *titles, format_key("window", n, 2)).empty()) {
-            return false;
+        if (titles == nullptr ||
+            section_value(panel, *titles, format_key("window", n, 2)).empty()) {
+            return n;
         }
     }
-    return true;
+    return -1;
+}
+
+bool window_listed(const PanelText& panel, std::string_view name) {
+    return first_unlisted_window(panel, name) < 0;
 }
 
 std::vector<std::string> panel_windows(const PanelText& panel) {
@@ -284,6 +371,10 @@ InstallPlan plan_install(const PanelText& panel, std::string_view name) {
         return plan;
     }
     plan.section = section->name;
+    if (!odd_width_keys(panel, *section).empty()) {
+        plan.result = InstallPlan::Result::odd_keys;
+        return plan;
+    }
     const int gap = first_gap(*section);
     if (gap >= 0) {
         plan.result = InstallPlan::Result::gap;

@@ -29,7 +29,8 @@ struct GaugeEntry {
     int number;         // from the key: gauge07 is 7
     std::size_t digits; // offset and length of the number's digits in the file
     std::size_t digits_length;
-    bool ours; // names engine_start!engine_start, in any case and spacing
+    bool ours;     // names engine_start!engine_start, in any case and spacing
+    bool width_ok; // its digits as engine_setup writes them: two at least, no other leading 0
 };
 
 struct PanelSection {
@@ -44,10 +45,12 @@ struct PanelText {
     std::vector<PanelLine> lines;
     std::vector<PanelSection> sections; // in file order; lines before the first belong to none
     std::string problem;                // why the file cannot be edited ("" when it can)
+    int html_gauges = 0;                // htmlgaugeNN lines (a simulator that loads no .gau)
 };
 
 // Splits `bytes` (which must outlive the result) into lines and sections. A file that is too
-// large, holds NUL bytes or has a section header that never closes gets a `problem`.
+// large, is saved as UTF-16, holds NUL bytes, has a CR with text after it on its line or has a
+// section header that never closes gets a `problem`.
 PanelText read_panel(std::string_view bytes);
 
 // The section named `name`, matched as the simulator matches it (any case); nullptr if none.
@@ -61,6 +64,9 @@ int first_gap(const PanelSection& section);
 // only when WindowNN is in [Window Titles] before the first break in that list's numbering.
 // Sections of other kinds (VCockpitNN, ...) are always read.
 bool window_listed(const PanelText& panel, std::string_view name);
+// The first number from Window00 up to the window's own that [Window Titles] does not list (the
+// reason the window is not opened); -1 when it is listed or is not a [WindowNN].
+int first_unlisted_window(const PanelText& panel, std::string_view name);
 
 // The sections that hold gauges: [WindowNN] and [VCockpitNN], in file order.
 std::vector<std::string> panel_windows(const PanelText& panel);
@@ -69,6 +75,14 @@ std::vector<std::string> panel_windows(const PanelText& panel);
 // of "gauge", two digits at least.
 std::string gauge_key(const PanelSection& section, std::string_view bytes, int number);
 
+// The section's gauge keys whose digits are not as engine_setup writes them (gauge1, gauge001
+// beside gauge02), as the file writes them. The simulator's reading of such a section is not
+// the tool's: it is refused like a gap.
+std::vector<std::string> odd_width_keys(const PanelText& panel, const PanelSection& section);
+
+// Whether the panel's gauges are all htmlgaugeNN lines: made for a simulator that loads no .gau.
+bool html_gauges_only(const PanelText& panel);
+
 // 1-based line number, for messages.
 inline std::size_t line_number(std::size_t index) {
     return index + 1;
@@ -76,7 +90,7 @@ inline std::size_t line_number(std::size_t index) {
 
 // Adding the gauge line to a section.
 struct InstallPlan {
-    enum class Result { added, no_section, gap };
+    enum class Result { added, no_section, gap, odd_keys };
     Result result;
     std::string section;   // the section's name as the file writes it
     int number = 0;        // the new line's number (added), the missing number (gap)
@@ -99,6 +113,7 @@ struct RemovePlan {
 };
 RemovePlan plan_remove(const PanelText& panel);
 
-// The value of the key `key` in `section` (any case), spaces trimmed; empty if none.
+// The value of the key `key` in `section` (any case) as the simulator reads it: without a
+// trailing comment (; or //), spaces and the quotes around it; empty if none.
 std::string section_value(const PanelText& panel, const PanelSection& section,
                           std::string_view key);
