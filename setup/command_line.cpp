@@ -246,6 +246,22 @@ SetupLine parse_setup_line(const std::vector<std::string>& given, SetupOptions* 
     return SetupLine::run;
 }
 
+std::string setup_command_text(const SetupOptions& options) {
+    std::string text = std::string("engine_setup ") + setup_command_info(options.command).name +
+                       " \"" + options.place + "\"";
+    for (const SetupOptionInfo& option : option_table) {
+        if (option.flag != nullptr && options.*option.flag) {
+            text += std::string(" ") + option.name;
+        } else if (option.text != nullptr && !(options.*option.text).empty()) {
+            const std::string& value = options.*option.text;
+            const bool spaces = value.find(' ') != std::string::npos;
+            text += std::string(" ") + option.name + (spaces ? " \"" : " ") + value +
+                    (spaces ? "\"" : "");
+        }
+    }
+    return text;
+}
+
 int run_setup(const std::vector<std::string>& args, std::string* out) {
     SetupOptions options;
     std::string error;

@@ -25,3 +25,6 @@ std::string setup_usage();
 
 // The whole command line: parses, runs, and answers --help and mistakes.
 int run_setup(const std::vector<std::string>& args, std::string* out);
+
+// The command line that runs `options`, as it would be typed (for the log).
+std::string setup_command_text(const SetupOptions& options);

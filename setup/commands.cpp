@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "setup/change_plan.h"
+#include "setup/command_line.h"
 #include "setup/discovery.h"
 #include "setup/file_system.h"
 #include "setup/module_version.h"
@@ -330,6 +331,12 @@ void plan_module(ChangePlan* plan, const SetupPath& source, const std::string& b
 bool run(ChangePlan* plan, const Place& place, SetupFindings* findings, std::string* out) {
     const bool done = run_plan(plan, place.options.dry_run, out);
     findings->needs_admin = findings->needs_admin || plan->refused_by_windows;
+    findings->failures += !done && plan->refusal.empty() ? 1 : 0;
+    const LogChange changes[] = {LogChange::written, LogChange::backed_up, LogChange::copied,
+                                 LogChange::copied, LogChange::deleted}; // by StepKind
+    for (const FileStep& step : done ? plan->steps : std::vector<FileStep>()) {
+        findings->changed.push_back({changes[static_cast<int>(step.kind)], step.path});
+    }
     return done;
 }
 
@@ -637,8 +644,18 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
             result = check(place, findings, out);
         } else {
             say(out, "panel.cfg: " + shown(target.cfg));
+            const std::size_t said = out->size(), changed = findings->changed.size();
+            const int failures = findings->failures;
             result = options.command == SetupCommand::install ? install(place, findings, out)
                                                               : remove(place, findings, out);
+            if (!options.dry_run) {
+                log_run(setup_command_text(options), target.folder,
+                        {findings->changed.begin() + changed, findings->changed.end()},
+                        result == setup_done             ? LogOutcome::done
+                        : findings->failures == failures ? LogOutcome::refused
+                                                         : LogOutcome::failed,
+                        out->substr(said), out);
+            }
         }
         code = std::max(code, result);
     }

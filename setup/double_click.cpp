@@ -4,10 +4,10 @@
 #include "setup/discovery.h"
 #include "setup/last_folder.h"
 #include "setup/panel_text.h"
+#include "setup/setup_log.h"
 
 namespace {
 
-constexpr std::size_t gau_max_bytes = 16u << 20;
 constexpr const char* another = "\n\nWork on another aircraft?";
 
 // The command line's advice, in the words of the dialogs (which pick panels and windows
@@ -15,8 +15,11 @@ constexpr const char* another = "\n\nWork on another aircraft?";
 const std::pair<const char*, const char*> dialog_words[] = {
     {"; choose one with --panel NAME, or take every one with --all", ""},
     {"; choose one with --window NAME", ""},
+    {", or choose another with --window NAME", ", or choose another window"},
+    {", or name the simulator with --simulator DIR", ""},
     {" (--gau PATH gives another)", " (it belongs beside engine_setup)"},
-    {"run engine_setup on ", "choose "},
+    {"; run engine_setup install on that aircraft", "; choose that aircraft"},
+    {"; run engine_setup remove on that aircraft", "; choose that aircraft"},
     {"; nothing changed", ""},
 };
 
@@ -49,7 +52,7 @@ struct Place {
 // line's advice in the dialogs' words.
 std::string for_dialog(std::string line, const Place& place) {
     replace_all(&line, shown(place.aircraft / ""), "");
-    replace_all(&line, shown(place.shipped.parent_path() / ""), "");
+    replace_all(&line, shown(place.shipped), place.shipped.filename().u8string());
     replace_all(&line, shown(place.aircraft), place.aircraft.filename().u8string());
     for (const auto& [what, with] : dialog_words) {
         replace_all(&line, what, with);
@@ -83,13 +86,11 @@ std::string refusal(const std::string& out, const Place& place) {
 // A panel as it stands, before anything is offered.
 struct PanelLook {
     bool installed = false;           // a gauge line of ours
-    bool up_to_date = false;          // the engine_start.gau there is the one to install
-    bool module_there = false;        // an engine_start.gau there
     bool has_main_window = false;     // [Window00] is read by the simulator
     std::vector<std::string> windows; // the windows the simulator reads
 };
 
-PanelLook look_at(const PanelTarget& target, const std::string& shipped_bytes) {
+PanelLook look_at(const PanelTarget& target) {
     PanelLook look;
     std::string bytes, error;
     if (read_file(target.cfg, panel_max_bytes, &bytes, &error) == ReadResult::ok) {
@@ -108,12 +109,6 @@ PanelLook look_at(const PanelTarget& target, const std::string& shipped_bytes) {
             }
         }
     }
-    const SetupPath module = find_child(target.folder, "engine_start.gau", FileKind::file);
-    std::string there;
-    look.module_there = !module.empty();
-    look.up_to_date = look.module_there && !shipped_bytes.empty() &&
-                      read_file(module, gau_max_bytes, &there, &error) == ReadResult::ok &&
-                      there == shipped_bytes;
     return look;
 }
 
@@ -143,9 +138,7 @@ std::string panel_list(const Place& place) {
 }
 
 // Runs the action the user chose and words its outcome, the verdict first.
-Round act(const SetupDialogs& dialogs, SetupOptions options, const std::string& action,
-          const Place& place) {
-    (void)dialogs;
+Round act(SetupOptions options, const std::string& action, const Place& place) {
     options.dry_run = false;
     std::string out;
     const int code = run_setup_command(options, &out);
@@ -158,8 +151,7 @@ Round act(const SetupDialogs& dialogs, SetupOptions options, const std::string& 
                      std::string(action == "Update" ? "update"
                                  : installing       ? "install"
                                                     : "remove") +
-                     ": " + panel_list(place) + " and its folder are as they were.\n\n" +
-                     refusal(out, place);
+                     " in " + panel_list(place) + ":\n\n" + refusal(out, place);
         return round;
     }
     const std::string done = action == "Update" ? "Updated" : installing ? "Installed" : "Removed";
@@ -173,6 +165,10 @@ Round act(const SetupDialogs& dialogs, SetupOptions options, const std::string& 
             round.text +=
                 "\nStill to do:\n" + lines_starting(checked, "verdict: not ready: ", place);
         }
+    }
+    for (const PanelTarget& target : place.targets) {
+        const SetupPath log = find_child(target.folder, setup_log_name, FileKind::file);
+        round.text += log.empty() ? "" : "\nWritten down in " + for_dialog(shown(log), place) + ".";
     }
     return round;
 }
@@ -221,15 +217,11 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
         }
     }
 
-    std::string shipped_bytes, error;
-    read_file(place.shipped, gau_max_bytes, &shipped_bytes, &error);
-    bool installed_all = true, installed_any = false, module_any = false, stale = false;
+    bool installed_all = true, installed_any = false;
     for (const PanelTarget& target : place.targets) {
-        const PanelLook look = look_at(target, shipped_bytes);
+        const PanelLook look = look_at(target);
         installed_all = installed_all && look.installed;
         installed_any = installed_any || look.installed;
-        module_any = module_any || look.module_there;
-        stale = stale || !look.up_to_date;
         if (look.installed || look.has_main_window || look.windows.empty()) {
             continue;
         }
@@ -250,13 +242,17 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
         options.window = look.windows[picked];
     }
 
-    // The dry runs: what each command would do, and whether it would succeed.
+    // The dry runs: the plan of each command, whether it would change anything, and whether the
+    // real run would succeed (the plan foresees what it would meet).
     options.dry_run = true;
     options.command = SetupCommand::install;
     std::string would_install, would_remove;
-    const bool install_ok = run_setup_command(options, &would_install) == setup_done;
+    SetupFindings installing, removing;
+    const bool install_ok = run_setup_command(options, &would_install, &installing) == setup_done;
     options.command = SetupCommand::remove;
-    const bool remove_ok = run_setup_command(options, &would_remove) == setup_done;
+    const bool remove_ok = run_setup_command(options, &would_remove, &removing) == setup_done;
+    // Installed with other bytes in the module than the one to install: an update.
+    const bool stale = installed_all && !installing.changed.empty();
 
     std::vector<std::string> actions;
     std::string text = panel_list(place) + "\n";
@@ -266,6 +262,8 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     } else if (stale) {
         text += "engine_start is installed, but the engine_start.gau there is not the one "
                 "beside engine_setup.\n";
+    } else if (!install_ok) {
+        text += "engine_start is installed, but:\n" + refusal(would_install, place);
     } else {
         text += "engine_start is installed, and up to date.\n";
     }
@@ -275,7 +273,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
                 lines_starting(would_install, "would ", place) +
                 lines_starting(would_install, "note: ", place);
     }
-    if (remove_ok && (installed_any || module_any)) {
+    if (remove_ok && !removing.changed.empty()) {
         actions.push_back("Remove");
         text += "\nRemove would:\n" + lines_starting(would_remove, "would ", place);
     }
@@ -292,7 +290,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
         return cancelled_round();
     }
     options.command = actions[chosen] == "Remove" ? SetupCommand::remove : SetupCommand::install;
-    return act(dialogs, options, actions[chosen], place);
+    return act(options, actions[chosen], place);
 }
 
 } // namespace

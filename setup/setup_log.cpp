@@ -8,17 +8,8 @@ namespace {
 constexpr std::size_t log_max_bytes = 8u << 20;
 
 std::string file_line(const LogFile& file) {
-    switch (file.change) {
-    case LogChange::written:
-        return "written: " + shown(file.path);
-    case LogChange::copied:
-        return "copied: " + shown(file.from) + " to " + shown(file.path);
-    case LogChange::deleted:
-        return "deleted: " + shown(file.path);
-    case LogChange::backed_up:
-        return "backed up: " + shown(file.from) + " as " + shown(file.path);
-    }
-    return "";
+    const char* words[] = {"written: ", "copied: ", "deleted: ", "backed up: "};
+    return words[static_cast<int>(file.change)] + shown(file.path);
 }
 
 } // namespace
@@ -44,6 +35,23 @@ std::string log_text(const LogBlock& block) {
         text += (i == 0 ? "  outcome: " : "    ") + block.outcome[i] + "\r\n";
     }
     return text + "\r\n";
+}
+
+void log_run(const std::string& command, const SetupPath& panel_folder,
+             const std::vector<LogFile>& changed, LogOutcome outcome, const std::string& said,
+             std::string* out) {
+    const char* verdicts[] = {"done", "refused; nothing changed",
+                              "failed; the files changed were put back"};
+    LogBlock block{log_time(), command, changed, {verdicts[static_cast<int>(outcome)]}};
+    for (std::size_t at = 0; at < said.size();) {
+        const std::size_t end = said.find('\n', at);
+        block.outcome.push_back(said.substr(at, end - at));
+        at = end == std::string::npos ? said.size() : end + 1;
+    }
+    std::string error;
+    if (!append_log(panel_folder, block, outcome == LogOutcome::done && !changed.empty(), &error)) {
+        *out += "could not add to " + shown(panel_folder / setup_log_name) + ": " + error + "\n";
+    }
 }
 
 bool append_log(const SetupPath& panel_folder, const LogBlock& block, bool create,

@@ -17,7 +17,6 @@ enum class LogChange { written, copied, deleted, backed_up };
 struct LogFile {
     LogChange change;
     SetupPath path; // the file changed: written, deleted, the copy, the backup
-    SetupPath from; // copied: the source; backed up: the file kept (empty otherwise)
 };
 
 struct LogBlock {
@@ -27,11 +26,21 @@ struct LogBlock {
     std::vector<std::string> outcome; // the verdict first, then what the command said
 };
 
+// How a run on one panel folder ended, for its block.
+enum class LogOutcome { done, refused, failed };
+
 // The local time now, as a block starts with it.
 std::string log_time();
 
 // The block as the log holds it: lines ending in CR LF (Notepad's), full paths.
 std::string log_text(const LogBlock& block);
+
+// The block of a run of install or remove on the panel folder, added to its log: created when
+// the run changed a file, added to when it is there already; `said` is what the command said for
+// this panel folder. When the log cannot be written, `out` says so (the change stands).
+void log_run(const std::string& command, const SetupPath& panel_folder,
+             const std::vector<LogFile>& changed, LogOutcome outcome, const std::string& said,
+             std::string* out);
 
 // Adds the block to the panel folder's log, written whole or not at all; `create` makes the log
 // when it is not there. False with `error` when it could not be written.

@@ -18,8 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string ours = "engine_start!engine_start, 0,0,10,10";
-// The module to install: enough of a version resource's fixed record to read 2.0.0 from.
-const std::string gau_bytes = std::string("MZ\0\0\xBD\x04\xEF\xFE\0\0\1\0\0\0\2\0\0\0\0\0", 20);
+// A module as engine_setup takes one: a 32-bit Windows DLL's headers, the version resource's
+// fixed record (2.0.0) and the module's name in UTF-16; `tag` tells two modules apart.
+std::string module_bytes(const std::string& tag) {
+    std::string bytes(0x58, '\0');
+    bytes.replace(0, 2, "MZ");
+    bytes[0x3C] = 0x40;
+    bytes.replace(0x40, 6, std::string("PE\0\0\x4C\x01", 6)); // i386
+    bytes[0x57] = 0x20;                                       // a DLL
+    bytes += std::string("\xBD\x04\xEF\xFE\0\0\1\0\0\0\2\0\0\0\0\0", 16);
+    for (const char c : std::string("engine_start.gau")) {
+        bytes += std::string{c, '\0'};
+    }
+    return bytes + tag;
+}
+const std::string gau_bytes = module_bytes("");
 const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
 const std::string with_ours = plain + "gauge01=" + ours + "\r\n";
@@ -224,7 +237,7 @@ std::vector<Case> cases() {
          0,
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "-"}}},
         {"update",
-         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", "MZ old"}},
+         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", module_bytes("old")}},
          {start_fresh,
           {offer_dialog,
            {"=Update|Remove", "is not the one beside engine_setup",
@@ -293,8 +306,8 @@ std::vector<Case> cases() {
          {one, {"panel/panel.cfg", "[Window00]\r\ngauge00=a\r\ngauge02=c\r\n"}},
          {start_fresh,
           {outcome_dialog,
-           {"engine_start cannot be installed in panel/panel.cfg:", "gap in its numbering",
-            "Nothing was changed."},
+           {"engine_start cannot be installed in panel/panel.cfg:",
+            "is not numbered as the simulator reads it", "Nothing was changed."},
            0,
            DialogIcon::warning}},
          1,
@@ -303,7 +316,8 @@ std::vector<Case> cases() {
          {one, {"panel/panel.cfg", "[fltsim]\r\nalias=Other Plane\\panel\r\n"}},
          {start_fresh,
           {outcome_dialog,
-           {"borrows the panel of Other Plane", "choose Other Plane\\panel itself"},
+           {"borrows the panel of Other Plane", "; choose that aircraft (",
+            "the change will count for both"},
            0,
            DialogIcon::warning}},
          1,
@@ -335,7 +349,8 @@ std::vector<Case> cases() {
          {start_fresh,
           {offer_dialog, {"=Install"}, 0, DialogIcon::information, 1},
           {outcome_dialog,
-           {"Could not install", "are as they were", "cannot write"},
+           {"Could not install in panel/panel.cfg", "cannot write",
+            "the panel folder is as it was"},
            0,
            DialogIcon::error}},
          1,
