@@ -44,45 +44,70 @@ std::wstring box_text(const std::string& text) {
 
 struct FolderDialog {
     std::wstring start; // the folder it opens at; empty: the desktop
-    std::wstring typed; // a path typed into its box that names no folder
+    std::wstring typed; // what its box held when OK was pressed, or a path it found no folder at
+    WNDPROC procedure;  // the dialog's own window procedure
 };
+// The folder dialog open now (one at a time, on this thread).
+FolderDialog* open_folder_dialog = nullptr;
 
-int CALLBACK folder_callback(HWND window, UINT message, LPARAM param, LPARAM data) {
-    FolderDialog* dialog = reinterpret_cast<FolderDialog*>(data);
-    if (message == BFFM_INITIALIZED && !dialog->start.empty()) {
-        SendMessageW(window, BFFM_SETSELECTIONW, TRUE,
-                     reinterpret_cast<LPARAM>(dialog->start.c_str()));
+// The folder dialog's window procedure, seen first: what the box holds when OK is pressed is
+// kept (not every implementation of the dialog goes by a path typed there).
+LRESULT CALLBACK folder_window(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_COMMAND && LOWORD(w) == IDOK) {
+        wchar_t text[MAX_PATH] = {};
+        GetWindowTextW(FindWindowExW(window, nullptr, L"Edit", nullptr), text, MAX_PATH);
+        open_folder_dialog->typed = text;
+    }
+    return CallWindowProcW(open_folder_dialog->procedure, window, message, w, l);
+}
+
+int CALLBACK folder_callback(HWND window, UINT message, LPARAM param, LPARAM) {
+    if (message == BFFM_INITIALIZED) {
+        if (!open_folder_dialog->start.empty()) {
+            SendMessageW(window, BFFM_SETSELECTIONW, TRUE,
+                         reinterpret_cast<LPARAM>(open_folder_dialog->start.c_str()));
+        }
+        open_folder_dialog->procedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(folder_window)));
     } else if (message == BFFM_VALIDATEFAILEDW) {
         // A path typed that is no folder: taken all the same, and what it is said afterwards.
-        dialog->typed = reinterpret_cast<const wchar_t*>(param);
+        open_folder_dialog->typed = reinterpret_cast<const wchar_t*>(param);
         return 0;
     }
     return 0;
 }
 
+// A path typed whole: C:\... or \\server\...; the box holds a folder's display name otherwise.
+bool whole_path(const std::wstring& text) {
+    return (text.size() > 2 && text[1] == L':' && (text[2] == L'\\' || text[2] == L'/')) ||
+           text.rfind(L"\\\\", 0) == 0;
+}
+
 bool choose_folder(const std::string& start, std::string* folder) {
     // The dialog with an edit box needs OLE on this thread.
     const HRESULT ole = OleInitialize(nullptr);
-    FolderDialog dialog{wide(start), L""};
+    FolderDialog dialog{wide(start), L"", nullptr};
+    open_folder_dialog = &dialog;
     BROWSEINFOW info = {};
     info.hwndOwner = GetConsoleWindow();
     info.lpszTitle = L"Choose the aircraft folder: the one that holds aircraft.cfg and the "
                      L"panel folder. A path may be typed or pasted below.";
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_VALIDATE;
     info.lpfn = folder_callback;
-    info.lParam = reinterpret_cast<LPARAM>(&dialog);
     bool chosen = false;
-    if (LPITEMIDLIST list = SHBrowseForFolderW(&info)) {
+    LPITEMIDLIST list = SHBrowseForFolderW(&info);
+    if (whole_path(dialog.typed)) {
+        *folder = utf8(dialog.typed.c_str());
+        chosen = true;
+    } else if (list != nullptr) {
         wchar_t path[MAX_PATH] = {};
         if (SHGetPathFromIDListW(list, path)) {
             *folder = utf8(path);
             chosen = true;
         }
-        CoTaskMemFree(list);
-    } else if (!dialog.typed.empty()) {
-        *folder = utf8(dialog.typed.c_str());
-        chosen = true;
     }
+    CoTaskMemFree(list);
+    open_folder_dialog = nullptr;
     if (SUCCEEDED(ole)) {
         OleUninitialize();
     }

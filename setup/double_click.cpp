@@ -71,6 +71,17 @@ std::string lines_starting(const std::string& out, const std::string& head, cons
     return text;
 }
 
+// What a command that ran said; the panel.cfg it worked on only when there were several.
+std::string details(const std::string& out, const Place& place) {
+    std::string text;
+    for (const std::string& line : lines_of(out)) {
+        if (place.targets.size() > 1 || line.rfind("panel.cfg: ", 0) != 0) {
+            text += "  " + for_dialog(line, place) + "\n";
+        }
+    }
+    return text;
+}
+
 // What a refused command said, without the lines that name the panel.cfg it worked on.
 std::string refusal(const std::string& out, const Place& place) {
     std::string text;
@@ -156,7 +167,7 @@ Round act(SetupOptions options, const std::string& action, const Place& place) {
     }
     const std::string done = action == "Update" ? "Updated" : installing ? "Installed" : "Removed";
     round.text = done + ": engine_start " + (installing ? "in " : "from ") + panel_list(place) +
-                 ".\n\n" + lines_starting(out, "", place);
+                 ".\n\n" + details(out, place);
     if (installing) {
         // What else stands between the gauge and Ctrl+E, in check's words.
         options.command = SetupCommand::check;
@@ -255,7 +266,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     const bool stale = installed_all && !installing.changed.empty();
 
     std::vector<std::string> actions;
-    std::string text = panel_list(place) + "\n";
+    std::string text = place.aircraft.filename().u8string() + ": " + panel_list(place) + "\n";
     if (!installed_all) {
         text += installed_any ? "engine_start is in some of these panels, not in all.\n"
                               : "engine_start is not installed.\n";

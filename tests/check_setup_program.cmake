@@ -93,7 +93,8 @@ if(OBJDUMP)
         USER32.DLL:MapDialogRect USER32.DLL:ReleaseDC USER32.DLL:SendDlgItemMessageW
         USER32.DLL:SendMessageW USER32.DLL:SetDlgItemTextW USER32.DLL:SetFocus
         USER32.DLL:SetForegroundWindow USER32.DLL:SetWindowLongW USER32.DLL:SetWindowPos
-        USER32.DLL:SystemParametersInfoW GDI32.DLL:SelectObject
+        USER32.DLL:SystemParametersInfoW USER32.DLL:CallWindowProcW USER32.DLL:FindWindowExW
+        USER32.DLL:GetWindowTextW GDI32.DLL:SelectObject
         OLE32.DLL:CoTaskMemFree OLE32.DLL:OleInitialize OLE32.DLL:OleUninitialize)
     # mingw's C runtime links against msvcrt.dll, which every Windows since 2000 carries whole.
     execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)

@@ -121,6 +121,7 @@ void run_case(const Case& c) {
     for (const auto& [path, bytes] : c.after) {
         before.emplace_back(aircraft / fs::u8path(path), read_all(aircraft / fs::u8path(path)));
     }
+    fs::create_directories(root / "settings"); // as %APPDATA% is
     set_settings_folder(root / "settings");
     const fs::path folders[] = {aircraft, sim, aircraft / "panel.2d"};
 
