@@ -6,61 +6,24 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "setup/double_click.h"
 #include "setup/file_system.h"
 #include "setup/last_folder.h"
+#include "tests/setup_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace setup_fixture;
 
 const std::string ours = "engine_start!engine_start, 0,0,10,10";
-// A module as engine_setup takes one: a 32-bit Windows DLL's headers, the version resource's
-// fixed record (2.0.0) and the module's name in UTF-16; `tag` tells two modules apart.
-std::string module_bytes(const std::string& tag) {
-    std::string bytes(0x58, '\0');
-    bytes.replace(0, 2, "MZ");
-    bytes[0x3C] = 0x40;
-    bytes.replace(0x40, 6, std::string("PE\0\0\x4C\x01", 6)); // i386
-    bytes[0x57] = 0x20;                                       // a DLL
-    bytes += std::string("\xBD\x04\xEF\xFE\0\0\1\0\0\0\2\0\0\0\0\0", 16);
-    for (const char c : std::string("engine_start.gau")) {
-        bytes += std::string{c, '\0'};
-    }
-    return bytes + tag;
-}
 const std::string gau_bytes = module_bytes("");
 const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
 const std::string with_ours = plain + "gauge01=" + ours + "\r\n";
 const std::string one_variation = "[fltsim.0]\r\ntitle=Plane\r\npanel=\r\n";
 const std::string two_variations = "[fltsim.0]\r\npanel=\r\n[fltsim.1]\r\npanel=2d\r\n";
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_all(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-fs::path fresh_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / fs::u8path(name);
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The user's settings folder for this program's runs.
 void set_settings_folder(const fs::path& folder) {
@@ -69,14 +32,6 @@ void set_settings_folder(const fs::path& folder) {
 #else
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
 #endif
-}
-
-std::string replaced(std::string text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
 }
 
 // The folders a script's folder dialog answers with.
