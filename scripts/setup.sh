@@ -149,16 +149,25 @@ if [[ $ES_ROUTE == emulated ]]; then
 fi
 
 # A wine prefix of our own, made once (a few seconds natively, about half a minute emulated). A
-# prefix left half-made by an earlier run is made again; a failure leaves none behind.
+# prefix left half-made by an earlier run is made again; a failure leaves none behind. Under qemu a
+# wineboot cut short can leave a prefix that looks made (system32 with only its drivers folder):
+# one is taken as made only with the core library in place, and is made once more if not.
 ready="$WINEPREFIX/.engine-start-ready"
-if [[ ! -f $ready ]]; then
+prefix_made() {
+    [[ -f "$WINEPREFIX/system.reg" && -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]]
+}
+if [[ ! -f $ready ]] || ! prefix_made; then
     echo "setup: creating the wine prefix $WINEPREFIX"
-    rm -rf "$WINEPREFIX"
     log=$(mktemp)
     trap 'rm -f "$log"' EXIT
-    es_wineboot -i >"$log" 2>&1 || true
-    timeout 180 wineserver -w || wineserver -k 2>/dev/null || true
-    if [[ ! -f "$WINEPREFIX/system.reg" || ! -d "$WINEPREFIX/drive_c/windows/system32" ]]; then
+    for try in 1 2; do
+        wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX"
+        es_wineboot -i >"$log" 2>&1 || true
+        timeout 180 wineserver -w || wineserver -k 2>/dev/null || true
+        prefix_made && break
+    done
+    if ! prefix_made; then
         tail -n 5 "$log" >&2
         rm -rf "$WINEPREFIX"
         fail "wine could not create its prefix $WINEPREFIX (the lines above are wine's)"

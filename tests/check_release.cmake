@@ -126,13 +126,17 @@ if(NOT gau MATCHES "${key}0000(0000)?${value}0000")
     problem("the .gau's FileVersion is not ${name_version}")
 endif()
 
+# The guide: a first-time reader finds what to do when Ctrl+E does nothing in its contents, and
+# installing leads with the double click.
 file(READ ${unpacked}/INSTALL.txt guide)
 if(NOT guide MATCHES "engine_start ${name_version}"
    OR NOT guide MATCHES "gauge00=engine_start!engine_start"
    OR NOT guide MATCHES "engine_bench --gau"
-   OR NOT guide MATCHES "Installing\r?\n  engine_setup install")
-    problem("INSTALL.txt names no version ${name_version}, no panel.cfg line, no bench, or its "
-            "installing does not lead with engine_setup")
+   OR NOT guide MATCHES "\nContents\r?\n(  [^\r\n]*\r?\n)*  [^\r\n]*When Ctrl\\+E does nothing"
+   OR NOT guide MATCHES "Installing\r?\n  Double-click engine_setup\\.exe")
+    problem("INSTALL.txt names no version ${name_version}, no panel.cfg line or no bench, its "
+            "contents lack \"When Ctrl+E does nothing\", or its installing does not lead with "
+            "the double click")
 endif()
 file(READ ${unpacked}/chart.svg chart LIMIT 200)
 if(NOT chart MATCHES "<svg")
