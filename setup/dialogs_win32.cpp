@@ -299,8 +299,19 @@ bool outcome(DialogIcon icon, const std::string& text) {
                        MB_YESNO | icons[static_cast<int>(icon)] | MB_SETFOREGROUND) == IDYES;
 }
 
+// The same program again, elevated; it starts with the folder dialog, as after a double click.
+bool run_as_administrator() {
+    wchar_t program[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return false;
+    }
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(GetConsoleWindow(), L"runas", program, nullptr,
+                                                   nullptr, SW_SHOWNORMAL)) > 32;
+}
+
 } // namespace
 
 SetupDialogs windows_dialogs() {
-    return {choose_folder, pick, offer, outcome};
+    return {choose_folder, pick, offer, outcome, run_as_administrator};
 }

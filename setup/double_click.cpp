@@ -128,6 +128,7 @@ struct Round {
     DialogIcon icon = DialogIcon::information;
     std::string text;
     int code = setup_done;
+    bool handed_over = false; // engine_setup started again as administrator goes on from here
 };
 
 Round cancelled_round() {
@@ -290,11 +291,28 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     }
     if (actions.empty()) {
         const bool install_refused = !installed_all || stale;
-        return refused(std::string(install_refused ? "engine_start cannot be installed in "
-                                                   : "engine_start cannot be removed from ") +
-                       panel_list(place) + ":\n" +
-                       refusal(install_refused ? would_install : would_remove, place) +
-                       "\nNothing was changed.");
+        const std::string why =
+            std::string(install_refused ? "engine_start cannot be installed in "
+                                        : "engine_start cannot be removed from ") +
+            panel_list(place) + ":\n" +
+            refusal(install_refused ? would_install : would_remove, place) +
+            "\nNothing was changed.";
+        const bool needs_admin = install_refused ? installing.needs_admin : removing.needs_admin;
+        if (!needs_admin || !dialogs.run_as_administrator) {
+            return refused(why);
+        }
+        // Windows protects the folder: offer engine_setup again with an administrator's rights.
+        if (dialogs.offer(why + "\n\nWindows lets only an administrator change this folder.",
+                          {"Run as administrator"}) != 0) {
+            return cancelled_round();
+        }
+        if (!dialogs.run_as_administrator()) {
+            return {false, DialogIcon::error,
+                    "Windows did not start engine_setup as administrator.", setup_not_done};
+        }
+        Round round;
+        round.handed_over = true;
+        return round;
     }
     const int chosen = dialogs.offer(text, actions);
     if (chosen < 0 || chosen >= static_cast<int>(actions.size())) {
@@ -317,6 +335,9 @@ int run_double_click(const SetupDialogs& dialogs, const std::string& gau) {
         const Round round = work_on(dialogs, folder, gau);
         if (round.cancelled) {
             continue;
+        }
+        if (round.handed_over) {
+            return code;
         }
         code = round.code;
         if (!dialogs.outcome(round.icon, round.text + another)) {

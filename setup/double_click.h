@@ -24,6 +24,9 @@ struct SetupDialogs {
     // The outcome with its icon, ending in the question whether to go on with another aircraft:
     // true for yes.
     std::function<bool(DialogIcon icon, const std::string& text)> outcome;
+    // Starts engine_setup again with an administrator's rights (Windows asks the user), for a
+    // folder Windows protects; false when it did not start. Empty where there is no such thing.
+    std::function<bool()> run_as_administrator;
 };
 
 // Runs the dialogs' rounds until the user cancels the folder dialog or wants no other aircraft;

@@ -87,7 +87,8 @@ if(OBJDUMP)
         KERNEL32.DLL:TlsFree KERNEL32.DLL:TlsGetValue KERNEL32.DLL:TlsSetValue
         KERNEL32.DLL:VirtualProtect KERNEL32.DLL:VirtualQuery KERNEL32.DLL:WaitForSingleObject
         KERNEL32.DLL:WideCharToMultiByte KERNEL32.DLL:WriteConsoleW KERNEL32.DLL:WriteFile
-        SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW USER32.DLL:MessageBoxW
+        SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW SHELL32.DLL:ShellExecuteW
+        USER32.DLL:MessageBoxW
         USER32.DLL:AdjustWindowRectEx USER32.DLL:DialogBoxIndirectParamW USER32.DLL:DrawTextW
         USER32.DLL:EndDialog USER32.DLL:GetDC USER32.DLL:GetDlgItem USER32.DLL:GetWindowLongW
         USER32.DLL:MapDialogRect USER32.DLL:ReleaseDC USER32.DLL:SendDlgItemMessageW
