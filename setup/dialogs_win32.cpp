@@ -5,11 +5,9 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr const wchar_t* title = L"engine_setup";
-
-std::wstring wide(const std::string& text) {
+// Windows' conversions: a byte that is not UTF-8 (a panel.cfg's own, in a message) becomes U+FFFD
+// rather than stopping the text.
+std::wstring wide_text(const std::string& text) {
     const int size =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(size > 0 ? size : 0, L'\0');
@@ -19,7 +17,7 @@ std::wstring wide(const std::string& text) {
     return out;
 }
 
-std::string utf8(const wchar_t* text) {
+std::string utf8_text(const wchar_t* text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string out(size > 1 ? size - 1 : 0, '\0');
     if (size > 1) {
@@ -28,10 +26,14 @@ std::string utf8(const wchar_t* text) {
     return out;
 }
 
+namespace {
+
+constexpr const wchar_t* title = L"engine_setup";
+
 // A message box's text with Windows' line endings.
 std::wstring box_text(const std::string& text) {
     std::wstring out;
-    for (wchar_t c : wide(text)) {
+    for (wchar_t c : wide_text(text)) {
         if (c == L'\n') {
             out += L'\r';
         }
@@ -86,7 +88,7 @@ bool whole_path(const std::wstring& text) {
 bool choose_folder(const std::string& start, std::string* folder) {
     // The dialog with an edit box needs OLE on this thread.
     const HRESULT ole = OleInitialize(nullptr);
-    FolderDialog dialog{wide(start), L"", nullptr};
+    FolderDialog dialog{wide_text(start), L"", nullptr};
     open_folder_dialog = &dialog;
     BROWSEINFOW info = {};
     info.hwndOwner = GetConsoleWindow();
@@ -97,12 +99,12 @@ bool choose_folder(const std::string& start, std::string* folder) {
     bool chosen = false;
     LPITEMIDLIST list = SHBrowseForFolderW(&info);
     if (whole_path(dialog.typed)) {
-        *folder = utf8(dialog.typed.c_str());
+        *folder = utf8_text(dialog.typed.c_str());
         chosen = true;
     } else if (list != nullptr) {
         wchar_t path[MAX_PATH] = {};
         if (SHGetPathFromIDListW(list, path)) {
-            *folder = utf8(path);
+            *folder = utf8_text(path);
             chosen = true;
         }
     }
@@ -278,7 +280,7 @@ int show_choice(ChoiceDialog* dialog) {
 int pick(const std::string& text, const std::vector<std::string>& items) {
     ChoiceDialog dialog{box_text(text), {}, {L"OK", L"Cancel"}};
     for (const std::string& item : items) {
-        dialog.items.push_back(wide(item));
+        dialog.items.push_back(wide_text(item));
     }
     return show_choice(&dialog) == 0 ? dialog.item : -1;
 }
@@ -286,7 +288,7 @@ int pick(const std::string& text, const std::vector<std::string>& items) {
 int offer(const std::string& text, const std::vector<std::string>& actions) {
     ChoiceDialog dialog{box_text(text), {}, {}};
     for (const std::string& action : actions) {
-        dialog.buttons.push_back(wide(action));
+        dialog.buttons.push_back(wide_text(action));
     }
     dialog.buttons.push_back(L"Cancel");
     const int pressed = show_choice(&dialog);
