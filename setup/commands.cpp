@@ -272,6 +272,7 @@ struct Place {
     const SetupOptions& options;
     const PanelChoice& choice;
     PanelTarget target;
+    std::size_t said = 0; // where the output for this panel folder begins
 };
 
 // Install and remove change nothing in a panel another aircraft's alias= borrows: they name the
@@ -329,14 +330,16 @@ void plan_module(ChangePlan* plan, const SetupPath& source, const std::string& b
 }
 
 bool run(ChangePlan* plan, const Place& place, SetupFindings* findings, std::string* out) {
+    for (const FileStep& step : plan->steps) {
+        findings->changed.push_back({log_change(step.kind), step.path});
+    }
+    if (!place.options.dry_run) {
+        plan_log(plan, setup_command_text(place.options), place.target.folder,
+                 out->substr(place.said));
+    }
     const bool done = run_plan(plan, place.options.dry_run, out);
     findings->needs_admin = findings->needs_admin || plan->refused_by_windows;
     findings->failures += !done && plan->refusal.empty() ? 1 : 0;
-    const LogChange changes[] = {LogChange::written, LogChange::backed_up, LogChange::copied,
-                                 LogChange::copied, LogChange::deleted}; // by StepKind
-    for (const FileStep& step : done ? plan->steps : std::vector<FileStep>()) {
-        findings->changed.push_back({changes[static_cast<int>(step.kind)], step.path});
-    }
     return done;
 }
 
@@ -531,6 +534,7 @@ int check(Place place, SetupFindings* findings, std::string* out) {
         say(out, "panel.cfg: " + whose + ": the simulator loads " + shown(aliased.cfg) +
                      ", that aircraft's, judged here; install and remove go to that aircraft");
         place.target = aliased;
+        panel = LoadedPanel();
         if (!load_panel(place.target, &panel, out) || !panel.alias.empty()) {
             say(out, "verdict: not ready: the borrowed panel cannot be read, or borrows another");
             return setup_not_done;
@@ -638,23 +642,21 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
     // With --all, the worst outcome of the panels.
     int code = setup_done;
     for (const PanelTarget& target : choice.targets) {
-        const Place place{options, choice, target};
+        Place place{options, choice, target};
         int result = setup_done;
         if (options.command == SetupCommand::check) {
             result = check(place, findings, out);
         } else {
             say(out, "panel.cfg: " + shown(target.cfg));
-            const std::size_t said = out->size(), changed = findings->changed.size();
+            place.said = out->size();
             const int failures = findings->failures;
             result = options.command == SetupCommand::install ? install(place, findings, out)
                                                               : remove(place, findings, out);
-            if (!options.dry_run) {
-                log_run(setup_command_text(options), target.folder,
-                        {findings->changed.begin() + changed, findings->changed.end()},
-                        result == setup_done             ? LogOutcome::done
-                        : findings->failures == failures ? LogOutcome::refused
-                                                         : LogOutcome::failed,
-                        out->substr(said), out);
+            if (!options.dry_run && result != setup_done) {
+                log_refusal(setup_command_text(options), target.folder,
+                            findings->failures == failures ? LogOutcome::refused
+                                                           : LogOutcome::failed,
+                            out->substr(place.said), out);
             }
         }
         code = std::max(code, result);

@@ -28,7 +28,7 @@ struct SetupFindings {
     int panels = 0;               // panel.cfg files it worked on (0 when the place chose none)
     bool installed = false;       // a gauge line of ours in one of them
     bool needs_admin = false;     // a change Windows refused in a protected folder
-    std::vector<LogFile> changed; // install, remove: the files changed (a dry run: that would be)
+    std::vector<LogFile> changed; // install, remove: the files of the plans (a dry run's too)
     int failures = 0;             // install, remove: changes that failed and were put back
 };
 

@@ -264,7 +264,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     options.command = SetupCommand::remove;
     const bool remove_ok = run_setup_command(options, &would_remove, &removing) == setup_done;
     // Installed with other bytes in the module than the one to install: an update.
-    const bool stale = installed_all && !installing.changed.empty();
+    const bool stale = installed_all && install_ok && !installing.changed.empty();
 
     std::vector<std::string> actions;
     std::string text = place.aircraft.filename().u8string() + ": " + panel_list(place) + "\n";

@@ -1,5 +1,7 @@
 #include "setup/setup_log.h"
 
+#include "setup/change_plan.h"
+
 #include <ctime>
 
 namespace {
@@ -37,41 +39,95 @@ std::string log_text(const LogBlock& block) {
     return text + "\r\n";
 }
 
-void log_run(const std::string& command, const SetupPath& panel_folder,
-             const std::vector<LogFile>& changed, LogOutcome outcome, const std::string& said,
-             std::string* out) {
-    const char* verdicts[] = {"done", "refused; nothing changed",
-                              "failed; the files changed were put back"};
-    LogBlock block{log_time(), command, changed, {verdicts[static_cast<int>(outcome)]}};
-    for (std::size_t at = 0; at < said.size();) {
-        const std::size_t end = said.find('\n', at);
-        block.outcome.push_back(said.substr(at, end - at));
-        at = end == std::string::npos ? said.size() : end + 1;
+LogChange log_change(StepKind kind) {
+    switch (kind) {
+    case StepKind::write:
+        return LogChange::written;
+    case StepKind::backup:
+        return LogChange::backed_up;
+    case StepKind::copy:
+    case StepKind::replace:
+        return LogChange::copied;
+    case StepKind::remove:
+        break;
     }
+    return LogChange::deleted;
+}
+
+namespace {
+
+const char* const verdicts[] = {"done", "refused; nothing changed",
+                                "failed; the files changed were put back"};
+
+void add_lines(std::vector<std::string>* lines, const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines->push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+}
+
+// The log's bytes now; false when there is a log that cannot be read.
+bool current_log(const SetupPath& panel_folder, SetupPath* log, std::string* bytes,
+                 std::string* error) {
+    const SetupPath found = find_child(panel_folder, setup_log_name, FileKind::file);
+    *log = found.empty() ? panel_folder / setup_log_name : found;
+    if (found.empty()) {
+        return true;
+    }
+    switch (read_file(found, log_max_bytes, bytes, error)) {
+    case ReadResult::ok:
+        return true;
+    case ReadResult::too_large:
+        bytes->clear(); // started again
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void plan_log(ChangePlan* plan, const std::string& command, const SetupPath& panel_folder,
+              const std::string& said) {
+    if (plan->steps.empty()) {
+        return;
+    }
+    LogBlock block{log_time(), command, {}, {verdicts[0]}};
+    add_lines(&block.outcome, said);
+    for (const FileStep& step : plan->steps) {
+        block.files.push_back({log_change(step.kind), step.path});
+        add_lines(&block.outcome, step.done);
+    }
+    for (const std::string& line : plan->said_after) {
+        add_lines(&block.outcome, line);
+    }
+    SetupPath log;
+    std::string bytes, error;
+    if (!current_log(panel_folder, &log, &bytes, &error)) {
+        plan->refusal = error; // a log that cannot be read now would not be written either
+        return;
+    }
+    const bool existed = file_kind(log) == FileKind::file;
+    add_step(plan, StepKind::write, log, bytes + log_text(block), existed, bytes, "", "");
+}
+
+void log_refusal(const std::string& command, const SetupPath& panel_folder, LogOutcome outcome,
+                 const std::string& said, std::string* out) {
+    if (find_child(panel_folder, setup_log_name, FileKind::file).empty()) {
+        return;
+    }
+    LogBlock block{log_time(), command, {}, {verdicts[static_cast<int>(outcome)]}};
+    add_lines(&block.outcome, said);
     std::string error;
-    if (!append_log(panel_folder, block, outcome == LogOutcome::done && !changed.empty(), &error)) {
+    if (!append_log(panel_folder, block, &error)) {
         *out += "could not add to " + shown(panel_folder / setup_log_name) + ": " + error + "\n";
     }
 }
 
-bool append_log(const SetupPath& panel_folder, const LogBlock& block, bool create,
-                std::string* error) {
-    const SetupPath found = find_child(panel_folder, setup_log_name, FileKind::file);
-    if (found.empty() && !create) {
-        return true;
-    }
-    const SetupPath log = found.empty() ? panel_folder / setup_log_name : found;
+bool append_log(const SetupPath& panel_folder, const LogBlock& block, std::string* error) {
+    SetupPath log;
     std::string text;
-    if (!found.empty()) {
-        switch (read_file(log, log_max_bytes, &text, error)) {
-        case ReadResult::ok:
-            break;
-        case ReadResult::too_large:
-            text.clear();
-            break;
-        default:
-            return false;
-        }
-    }
-    return write_file_whole(log, text + log_text(block), error);
+    return current_log(panel_folder, &log, &text, error) &&
+           write_file_whole(log, text + log_text(block), error);
 }

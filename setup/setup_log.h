@@ -1,8 +1,9 @@
 // engine_setup.log in the panel folder: a block for each run that changed the folder or refused
 // to, with the time, the command, each file written, copied, deleted or backed up, and the
-// outcome. The simulator never reads it. A run that changes a file creates it; a refusal is
-// added only to a log that is there already (the folder is left exactly as it was); check and
-// dry runs never write it.
+// outcome. The simulator never reads it. A change writes its block as the last step of its plan
+// (made when the log is not there; undone with the rest when a step fails); a refusal or a
+// failure is added only to a log that is there already (the folder is left exactly as it was);
+// check and dry runs never write it.
 #pragma once
 
 #include <string>
@@ -29,20 +30,30 @@ struct LogBlock {
 // How a run on one panel folder ended, for its block.
 enum class LogOutcome { done, refused, failed };
 
+struct ChangePlan;
+enum class StepKind;
+
+// How the log names a step of a change plan.
+LogChange log_change(StepKind kind);
+
 // The local time now, as a block starts with it.
 std::string log_time();
 
 // The block as the log holds it: lines ending in CR LF (Notepad's), full paths.
 std::string log_text(const LogBlock& block);
 
-// The block of a run of install or remove on the panel folder, added to its log: created when
-// the run changed a file, added to when it is there already; `said` is what the command said for
-// this panel folder. When the log cannot be written, `out` says so (the change stands).
-void log_run(const std::string& command, const SetupPath& panel_folder,
-             const std::vector<LogFile>& changed, LogOutcome outcome, const std::string& said,
-             std::string* out);
+// A change's block, as the last step of its plan: the log (made when it is not there) changes
+// with the other files or not at all. `said` is what the command has said for this panel folder
+// so far; the steps' own sentences follow it in the block. A plan with no steps gets none.
+void plan_log(ChangePlan* plan, const std::string& command, const SetupPath& panel_folder,
+              const std::string& said);
 
-// Adds the block to the panel folder's log, written whole or not at all; `create` makes the log
-// when it is not there. False with `error` when it could not be written.
-bool append_log(const SetupPath& panel_folder, const LogBlock& block, bool create,
-                std::string* error);
+// The block of a run of install or remove that was refused or failed (and was put back), added
+// to the panel folder's log when there is one; `said` is what the command said for this panel
+// folder. When the log cannot be written, `out` says so.
+void log_refusal(const std::string& command, const SetupPath& panel_folder, LogOutcome outcome,
+                 const std::string& said, std::string* out);
+
+// Adds the block to the panel folder's log (made when it is not there), written whole or not at
+// all. False with `error` when it could not be written.
+bool append_log(const SetupPath& panel_folder, const LogBlock& block, std::string* error);

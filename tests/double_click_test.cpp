@@ -10,15 +10,15 @@
 #include "setup/double_click.h"
 #include "setup/file_system.h"
 #include "setup/last_folder.h"
-#include "tests/setup_fixture.h"
+#include "tests/setup_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace setup_fixture;
+using namespace setup_files;
 
 const std::string ours = "engine_start!engine_start, 0,0,10,10";
-const std::string gau_bytes = module_bytes("");
+const std::string gau_bytes = fake_module();
 const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
 const std::string with_ours = plain + "gauge01=" + ours + "\r\n";
@@ -193,7 +193,7 @@ std::vector<Case> cases() {
          0,
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "-"}}},
         {"update",
-         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", module_bytes("old")}},
+         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", fake_module(false, 1)}},
          {start_fresh,
           {offer_dialog,
            {"=Update|Remove", "is not the one beside engine_setup",

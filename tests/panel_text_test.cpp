@@ -73,6 +73,8 @@ TEST(PanelText, InstallRefusesAMissingSectionOrAGap) {
         {"[Window01]\ngauge00=a!b\n", InstallPlan::Result::no_section, 0},
         {"[Window00]\ngauge00=a!b\ngauge01=a!b\ngauge03=a!b\n", InstallPlan::Result::gap, 2},
         {"[Window00]\ngauge01=a!b\n", InstallPlan::Result::gap, 0},
+        {"[Window00]\ngauge00=a!b\ngauge1=a!b\n", InstallPlan::Result::odd_keys, 0},
+        {"[Window00]\ngauge000=a!b\n", InstallPlan::Result::odd_keys, 0},
     };
     for (const Case& c : cases) {
         const InstallPlan plan = plan_install(read_panel(c.text), "Window00");
@@ -118,11 +120,42 @@ TEST(PanelText, RefusesWhatIsNoPanelText) {
         {"[Window00]\ngauge00=a\n[Window01\ngauge00=b\n", "never closes, on line 3"},
         {std::string("[Window00]\n\0\0", 13), "not a text file"},
         {std::string(panel_max_bytes + 1, 'a'), "larger than 4 MiB"},
+        {"[Window00]\rgauge00=a\r\n", "a CR without an LF after it, on line 1"},
+        {"[A]\r\nx=1\r\n[Window00]\rgauge00=a\r", "a CR without an LF after it, on line 3"},
+        {std::string("\xFF\xFE[\0A\0]\0", 8), "saved as Unicode (UTF-16)"},
+        {std::string("\xFE\xFF\0[\0A\0]", 8), "saved as Unicode (UTF-16)"},
+        {std::string("[\0A\0]\0\r\0\n\0x\0=\0\x31\0", 16), "saved as Unicode (UTF-16)"},
+        {std::string("\0[\0A\0]\0\r\0\n", 10), "saved as Unicode (UTF-16)"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(read_panel(c.text).problem.find(c.problem), std::string::npos)
             << read_panel(c.text).problem;
     }
+}
+
+// CRs just before a line's end, or the file's, are trailing spaces: the file is read.
+TEST(PanelText, KeepsCrsBeforeALinesEnd) {
+    for (const char* text : {"[Window00]\r\r\ngauge00=a\r\n", "[Window00]\ngauge00=a\r",
+                             "[Window00]\ngauge00=a\r\r"}) {
+        EXPECT_EQ(read_panel(text).problem, "") << text;
+    }
+}
+
+TEST(PanelText, ValuesAreReadAsTheSimulatorReadsThem) {
+    const PanelText text = read_panel(
+        "[fltsim.0]\npanel = \"\" ; panel folder\nalias= ;nothing\ntitle=\t\"A; B\" // x\n"
+        "texture=\"2d\"\n");
+    const PanelSection& section = text.sections[0];
+    EXPECT_EQ(section_value(text, section, "panel"), "");
+    EXPECT_EQ(section_value(text, section, "alias"), "");
+    EXPECT_EQ(section_value(text, section, "title"), "A; B");
+    EXPECT_EQ(section_value(text, section, "TEXTURE"), "2d");
+}
+
+TEST(PanelText, FindsPanelsForASimulatorThatLoadsNoGau) {
+    EXPECT_TRUE(html_gauges_only(read_panel("[Window00]\nhtmlgauge00=a.html\nHTMLGAUGE01=b\n")));
+    EXPECT_FALSE(html_gauges_only(read_panel("[Window00]\nhtmlgauge00=a\ngauge00=a!b\n")));
+    EXPECT_FALSE(html_gauges_only(read_panel("[Window00]\nfile=a.bmp\n")));
 }
 
 TEST(PanelText, WindowsAreReadUpToTheFirstBreakInTheTitles) {
@@ -141,6 +174,8 @@ TEST(PanelText, WindowsAreReadUpToTheFirstBreakInTheTitles) {
     for (const Case& c : cases) {
         EXPECT_EQ(window_listed(panel, c.section), c.read) << c.section;
     }
+    EXPECT_EQ(first_unlisted_window(panel, "Window03"), 2);
+    EXPECT_EQ(first_unlisted_window(read_panel("[Window01]\n"), "Window01"), 0);
     EXPECT_EQ(panel_windows(panel),
               (std::vector<std::string>{"Window00", "Window01", "Window03", "VCockpit01"}));
 }

@@ -1,86 +1,70 @@
 // engine_setup's commands on small fixture trees (a simulator folder with Modules, an aircraft
 // folder with aircraft.cfg and panel folders), through its command line: in this program as the
 // program runs it, and then through the program itself beside this one (in the native build on
-// the C library, in the win32 build under wine on Windows' wide calls). Then writes that fail at
-// every step.
+// the C library, in the win32 build under wine on Windows' wide calls). Each row ends with every
+// file of a panel folder, bytes and all. Then a failure at every file step of install and of
+// remove.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <regex>
+#include <memory>
+#include <tuple>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
 
 #include "setup/command_line.h"
 #include "setup/file_system.h"
+#include "tests/setup_files.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace setup_files;
 
 const std::string ours = "engine_start!engine_start, 0,0,10,10";
-// The module to install: enough of a version resource's fixed record to read 2.0.0 from.
-const std::string gau_bytes = std::string("MZ\0\0\xBD\x04\xEF\xFE\0\0\1\0\0\0\2\0\0\0\0\0", 20);
+const std::string module = fake_module();
 const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string one_variation = "[fltsim.0]\r\ntitle=Plane\r\npanel=\r\n";
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_all(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A folder of the test's own, empty; read-only files in it made writable first.
-fs::path fresh_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / fs::u8path(name);
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+const std::string panel_bak = "panel.cfg.engine_start.bak";
 
 struct Step {
     std::vector<std::string> args; // {aircraft}: the aircraft folder, {airplanes}: its parent,
-                                   // {gau}: the module to install
+                                   // {gau}: the module to install, {sim}: the simulator's folder,
+                                   // {root}: the row's folder (the current folder too).
+                                   // {"=edit", path, bytes}: a hand edit of a file of the aircraft
     int exit;
     std::vector<std::string> says; // each somewhere in the output
+};
+
+// How a row's tree differs from the usual one.
+enum Setting : unsigned {
+    read_only = 1,  // panel/panel.cfg made read-only
+    no_fsuipc = 2,  // no sim/Modules/FSUIPC4.dll
+    no_gauges = 4,  // no sim/Gauges folder
+    outside = 8,    // the aircraft in {root}/Download, outside the simulator
+    hold_gau = 16,  // panel/engine_start.gau held by another program during the steps
+    hold_panel = 32 // panel/panel.cfg held so
 };
 
 struct Row {
     const char* name;
     std::string panel;                                      // panel/panel.cfg
     std::vector<std::pair<std::string, std::string>> files; // more, under the aircraft folder
-                                                            // (sim/: under the simulator's)
+                                                            // (sim/: the simulator's, root/: the
+                                                            // row's, airplanes/: beside it)
     std::vector<Step> steps;
-    std::string after; // the checked panel.cfg's bytes afterwards; "=": as before
-    const char* checked = "panel/panel.cfg";
-    int gau = -1;           // engine_start.gau in panel/ afterwards: 1 yes, 0 no
-    bool read_only = false; // panel/panel.cfg made read-only
-    bool fsuipc = true;     // sim/Modules/FSUIPC4.dll
+    Files after; // every file of the checked panel folder afterwards ("=": the bytes before)
+    const char* checked = "panel";
+    unsigned settings = 0;
+    // In the checked folder's engine_setup.log, in this order ({"-"}: no log there); empty: the
+    // log is not looked at. The log is never one of `after`'s files.
+    std::vector<std::string> log = {};
 };
 
-std::string replaced(std::string text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
-}
-
 std::string numbered_gauges(int count) {
-    std::string text = "[Window00]\r\n";
+    std::string text = titles + "[Window00]\r\n";
     for (int i = 0; i < count; ++i) {
         text += "gauge" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=g!g, 1,1\r\n";
     }
@@ -121,63 +105,117 @@ int run_program(const std::vector<std::string>& args, std::string* out) {
 #endif
 }
 
-void run_row(const Row& row, const Runner& run, const char* prefix) {
-    SCOPED_TRACE(row.name);
-    const fs::path root = fresh_folder(std::string(prefix) + row.name);
-    const fs::path sim = root / "Sim";
-    const fs::path aircraft =
-        sim / "SimObjects" / "Airplanes" / fs::u8path("Plan\xC3\xA9 \xCE\xB1");
-    const fs::path gau = root / "engine_start.gau";
-    write_all(gau, gau_bytes);
-    fs::create_directories(sim / "Modules");
-    fs::create_directories(sim / "Gauges");
-    if (row.fsuipc) {
-        write_all(sim / "Modules" / "FSUIPC4.dll", "MZ");
+// The folders of a row's tree.
+struct Tree {
+    fs::path root, sim, aircraft, gau;
+    std::string fill(const std::string& text) const {
+        std::string out = replaced(text, "{aircraft}", shown(aircraft));
+        out = replaced(out, "{airplanes}", shown(aircraft.parent_path()));
+        out = replaced(out, "{gau}", shown(gau));
+        out = replaced(out, "{sim}", shown(sim));
+        return replaced(out, "{root}", shown(root));
     }
-    write_all(aircraft / "aircraft.cfg", one_variation);
+};
+
+Tree make_tree(const Row& row, const char* prefix) {
+    Tree tree;
+    tree.root = fresh_folder(std::string(prefix) + row.name);
+    tree.sim = tree.root / "Sim";
+    tree.aircraft =
+        (row.settings & outside ? tree.root / "Download" : tree.sim / "SimObjects" / "Airplanes") /
+        fs::u8path("Plan\xC3\xA9 \xCE\xB1");
+    tree.gau = tree.root / "engine_start.gau"; // the release folder, the current folder too
+    write_all(tree.gau, module);
+    fs::create_directories(tree.sim / "Modules");
+    if (!(row.settings & no_gauges)) {
+        fs::create_directories(tree.sim / "Gauges");
+    }
+    if (!(row.settings & no_fsuipc)) {
+        write_all(tree.sim / "Modules" / "FSUIPC4.dll", "MZ");
+    }
+    write_all(tree.aircraft / "aircraft.cfg", one_variation);
     if (!row.panel.empty()) {
-        write_all(aircraft / "panel" / "panel.cfg", row.panel);
+        write_all(tree.aircraft / "panel" / "panel.cfg", row.panel);
     }
     for (const auto& [path, bytes] : row.files) {
-        write_all(path.rfind("sim/", 0) == 0 ? sim / fs::u8path(path.substr(4))
-                                             : aircraft / fs::u8path(path),
-                  bytes);
+        const std::pair<const char*, fs::path> places[] = {
+            {"sim/", tree.sim}, {"root/", tree.root}, {"airplanes/", tree.aircraft.parent_path()}};
+        fs::path where = tree.aircraft / fs::u8path(path);
+        for (const auto& [prefix, folder] : places) {
+            if (path.rfind(prefix, 0) == 0) {
+                where = folder / fs::u8path(path.substr(std::string(prefix).size()));
+            }
+        }
+        write_all(where, bytes);
     }
-    const fs::path checked = aircraft / fs::u8path(row.checked);
-    const std::string before = read_all(checked);
-    if (row.read_only) {
-        fs::permissions(checked,
+    return tree;
+}
+
+void run_row(const Row& row, const Runner& run, const char* prefix) {
+    SCOPED_TRACE(row.name);
+    const Tree tree = make_tree(row, prefix);
+    const fs::path checked = tree.aircraft / fs::u8path(row.checked);
+    const Files before = files_in(checked);
+    if (row.settings & read_only) {
+        fs::permissions(checked / "panel.cfg",
                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
     }
-    for (const Step& step : row.steps) {
-        std::vector<std::string> args;
-        for (const std::string& arg : step.args) {
-            args.push_back(replaced(replaced(replaced(arg, "{aircraft}", shown(aircraft)),
-                                             "{airplanes}", shown(aircraft.parent_path())),
-                                    "{gau}", shown(gau)));
+    const fs::path was = fs::current_path();
+    fs::current_path(tree.root);
+    {
+        std::vector<std::unique_ptr<HeldFile>> held;
+        for (const auto& [setting, name] :
+             {std::pair{hold_gau, "engine_start.gau"}, std::pair{hold_panel, "panel.cfg"}}) {
+            if (row.settings & setting) {
+                held.push_back(std::make_unique<HeldFile>(tree.aircraft / "panel" / name));
+            }
         }
-        std::string out;
-        const int code = run(args, &out);
-        SCOPED_TRACE(out);
-        EXPECT_EQ(code, step.exit) << step.args[0];
-        for (const std::string& line : step.says) {
-            EXPECT_NE(out.find(replaced(line, "{aircraft}", shown(aircraft))), std::string::npos)
-                << "no \"" << line << "\"";
+        for (const Step& step : row.steps) {
+            if (step.args[0] == "=edit") {
+                write_all(tree.aircraft / fs::u8path(step.args[1]), step.args[2]);
+                continue;
+            }
+            std::vector<std::string> args;
+            for (const std::string& arg : step.args) {
+                args.push_back(tree.fill(arg));
+            }
+            std::string out;
+            const int code = run(args, &out);
+            SCOPED_TRACE(out);
+            EXPECT_EQ(code, step.exit) << step.args[0];
+            for (const std::string& line : step.says) {
+                EXPECT_NE(out.find(tree.fill(line)), std::string::npos) << "no \"" << line << "\"";
+            }
         }
     }
-    EXPECT_EQ(read_all(checked), row.after == "=" ? before : row.after);
-    if (row.gau >= 0) {
-        EXPECT_EQ(fs::exists(aircraft / "panel" / "engine_start.gau"), row.gau == 1);
+    fs::current_path(was);
+    Files expected = row.after;
+    for (auto& [name, bytes] : expected) {
+        if (bytes == "=") {
+            bytes = before.count(name) ? before.at(name) : "(not there before)";
+        }
     }
-    std::error_code ec;
-    for (fs::directory_iterator it(checked.parent_path(), ec), end; !ec && it != end; ++it) {
-        EXPECT_NE(it->path().extension(), ".tmp") << it->path().u8string();
+    Files is = files_in(checked);
+    const std::string log = is.count("engine_setup.log") ? is["engine_setup.log"] : "-";
+    is.erase("engine_setup.log");
+    EXPECT_EQ(files_differ(is, expected), "");
+    if (row.log == std::vector<std::string>{"-"}) {
+        EXPECT_EQ(log, "-") << "a log, where none was to be";
+        return;
+    }
+    std::size_t at = 0;
+    for (const std::string& line : row.log) {
+        const std::string meant = tree.fill(replaced(line, "{panel}/", shown(checked / "")));
+        const std::size_t found = log.find(meant, at);
+        EXPECT_NE(found, std::string::npos) << "no \"" << meant << "\" in the log:\n" << log;
+        at = found == std::string::npos ? at : found + meant.size();
     }
 }
 
 std::vector<Row> fixture_rows() {
     const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
+    const std::string plain_installed = plain + "gauge01=" + ours + "\r\n";
     const std::string odd = "// My panel, 2009\r\n; second comment\r\n\r\n[Window Titles]\r\n"
                             "   Window00 =  Main panel  \r\n\r\n[Window00]\r\nfile = main.bmp\r\n"
                             "  gauge00 =  a!b,  1, 2   // the clock\r\n\tgauge01=c!d,3,4\r\n"
@@ -185,6 +223,8 @@ std::vector<Row> fixture_rows() {
     const std::string no_window00 = "[Window01]\r\ngauge00=a!b\r\n[VCockpit01]\r\ngauge00=c!d\r\n";
     const std::string installed = titles + "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours + "\r\n";
     const std::string two_variations = "[fltsim.0]\r\npanel=\r\n[fltsim.1]\r\npanel=2d\r\n";
+    const std::string other_module = fake_module(false, 7);
+    const std::string gap = titles + "[Window00]\r\ngauge00=a\r\ngauge02=b\r\n";
     const std::vector<std::string> install = {"install", "{aircraft}", "--gau", "{gau}"};
     const std::vector<std::string> check = {"check", "{aircraft}", "--gau", "{gau}"};
     const std::vector<std::string> remove = {"remove", "{aircraft}"};
@@ -192,6 +232,12 @@ std::vector<Row> fixture_rows() {
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };
+    // The panel folder after a first install into `text`, with `line` added after `anchor`.
+    auto after_install = [&](const std::string& text, const std::string& result) {
+        return Files{{"panel.cfg", result}, {panel_bak, text}, {"engine_start.gau", module}};
+    };
+    const Files as_before = {{"panel.cfg", "="}};
+    const Files as_before_gau = {{"panel.cfg", "="}, {"engine_start.gau", module}};
     return {
         {"plain",
          plain,
@@ -200,9 +246,7 @@ std::vector<Row> fixture_rows() {
            0,
            {"panel.cfg: {aircraft}", "kept the original panel.cfg as", "copied",
             "added line 7 to [Window00]", "gauge01=" + ours}}},
-         plain + "gauge01=" + ours + "\r\n",
-         "panel/panel.cfg",
-         1},
+         after_install(plain, plain_installed)},
         {"install_check_remove",
          plain,
          {},
@@ -212,43 +256,70 @@ std::vector<Row> fixture_rows() {
            {"gauge line: gauge01 in [Window00], line 7", "the simulator reads it",
             "version 2.0.0, the one shipped with engine_setup", "FSUIPC: ", "FSUIPC4.dll",
             "verdict: ready"}},
-          {remove, 0, {"removed line 7 from [Window00]", "deleted"}},
+          {remove, 0, {"removed line 7 from [Window00]", "deleted", "left behind: ", panel_bak}},
           {check, 1, {"gauge line: none", "verdict: not ready"}}},
-         "=",
-         "panel/panel.cfg",
-         0},
+         {{"panel.cfg", plain}, {panel_bak, plain}}},
         {"crlf_comments_spacing",
          odd,
          {},
          {{install, 0, {"added line 11"}}},
-         replaced(odd, "c!d,3,4\r\n", "c!d,3,4\r\ngauge02=" + ours + "\r\n")},
+         after_install(odd, replaced(odd, "c!d,3,4\r\n", "c!d,3,4\r\ngauge02=" + ours + "\r\n"))},
         {"lf_no_last_ending",
-         "[Window00]\ngauge00=a!b",
+         "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b",
          {},
-         {{install, 0, {"added line 3"}}},
-         "[Window00]\ngauge00=a!b\ngauge01=" + ours},
+         {{install, 0, {"added line 5"}}},
+         after_install("[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b",
+                       "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b\ngauge01=" + ours)},
         {"gap",
          "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\ngauge03=d\r\ngauge04=e\r\n"
          "gauge05=f\r\ngauge07=g\r\n",
          {},
-         {{install, 1, {"gap in its numbering: gauge06 is missing", "nothing changed"}}},
-         "=",
-         "panel/panel.cfg",
-         0},
+         {{install, 1, {"gauge06 is missing", "stops reading", "nothing changed"}}},
+         as_before},
         {"installed_already",
          titles +
              "[Window00]\r\ngauge00=a!b\r\n  GAUGE01 = Engine_Start ! ENGINE_START,0,0,10,10\r\n",
-         {{"panel/engine_start.gau", gau_bytes}},
+         {{"panel/engine_start.gau", module}},
          {{install,
            0,
            {"already installed: GAUGE01 in [Window00], line 6", "left as it is",
             "is already the one to install"}}},
-         "="},
-        {"other_gau_replaced",
+         as_before_gau},
+        {"installed_but_not_read",
+         gap + "gauge03=" + ours + "\r\n",
+         {{"panel/engine_start.gau", module}},
+         {{install,
+           1,
+           {"already installed: gauge03", "the simulator will not read it", "gauge01 is missing",
+            "nothing changed"}},
+          {check, 1, {"will not read it: gauge01 is missing", "verdict: not ready"}}},
+         as_before_gau},
+        {"other_gau_replaced_then_back",
          plain,
-         {{"panel/engine_start.gau", "MZ old"}},
-         {{install, 0, {"kept the other", "engine_start.gau.bak", "added line 7"}}},
-         plain + "gauge01=" + ours + "\r\n"},
+         {{"panel/engine_start.gau", other_module}},
+         {{install, 0, {"kept the other", "engine_start.gau.bak", "added line 7"}},
+          {remove,
+           0,
+           {"removed line 7", "put back the engine_start.gau that install replaced",
+            "left behind: ", "engine_start.gau.bak"}}},
+         {{"panel.cfg", plain},
+          {panel_bak, plain},
+          {"engine_start.gau", other_module},
+          {"engine_start.gau.bak", other_module}}},
+        {"install_remove_edit_install",
+         plain,
+         {},
+         {{install, 0, {"kept the original panel.cfg as"}},
+          {remove, 0, {"removed line 7"}},
+          {{"=edit", "panel/panel.cfg", plain + "gauge01=x!y\r\n"}, 0, {}},
+          {install,
+           0,
+           {"kept panel.cfg as it was before this change as", "panel.cfg.engine_start.2.bak",
+            "gauge02="}}},
+         {{"panel.cfg", plain + "gauge01=x!y\r\ngauge02=" + ours + "\r\n"},
+          {panel_bak, plain},
+          {"panel.cfg.engine_start.2.bak", plain + "gauge01=x!y\r\n"},
+          {"engine_start.gau", module}}},
         {"several_panels",
          plain,
          {{"aircraft.cfg", two_variations},
@@ -257,23 +328,59 @@ std::vector<Row> fixture_rows() {
          {{install, 1, {"use 2 panels: panel, panel.2d", "--panel NAME", "--all"}},
           {check, 1, {"use 2 panels", "verdict: not ready: no panel.cfg chosen"}},
           {with(install, {"--panel", "2d"}), 0, {"added line 7 to [Window00]", "panel.2d"}}},
-         plain + "gauge01=" + ours + "\r\n",
-         "panel.2d/panel.cfg"},
+         after_install(plain, plain_installed),
+         "panel.2d"},
         {"several_panels_all",
          plain,
          {{"aircraft.cfg", two_variations}, {"PANEL.2D/Panel.cfg", plain}},
          {{with(install, {"--all"}), 0, {"PANEL.2D", "added line 7"}},
           {with(check, {"--all"}), 0, {"verdict: ready"}}},
-         plain + "gauge01=" + ours + "\r\n",
-         "PANEL.2D/Panel.cfg"},
-        {"alias",
+         {{"Panel.cfg", plain_installed},
+          {"Panel.cfg.engine_start.bak", plain},
+          {"engine_start.gau", module}},
+         "PANEL.2D"},
+        {"all_with_a_refused_first_panel",
+         gap,
+         {{"aircraft.cfg", two_variations}, {"panel.2d/panel.cfg", plain}},
+         {{with(install, {"--all"}), 1, {"gauge01 is missing", "added line 7"}}},
+         after_install(plain, plain_installed),
+         "panel.2d"},
+        {"aircraft_cfg_comments_and_quotes",
+         plain,
+         {{"aircraft.cfg", "[FLTSIM.1]\r\ntitle=B\r\n\tpanel\t=\t\"\"\t; panel folder\r\n"
+                           "[fltsim.0]\r\ntitle=A\r\npanel = \"\" // the same\r\n"},
+          {"panel.2d/panel.cfg", plain}},
+         {{install, 0, {"added line 7"}}},
+         after_install(plain, plain_installed)},
+        {"alias_not_installed",
+         "[fltsim]\r\nalias=Other Plane\\panel ; the other's\r\n",
+         {{"airplanes/Other Plane/Panel/panel.cfg", plain}},
+         {{install,
+           1,
+           {"borrows the panel of Other Plane\\panel", "Other Plane",
+            "run engine_setup install "
+            "on that aircraft",
+            "the change will count for both", "nothing changed"}},
+          {remove, 1, {"run engine_setup remove on that aircraft"}},
+          {check,
+           1,
+           {"borrows the panel of Other Plane\\panel", "Other Plane", "gauge line: none",
+            "verdict: not ready"}}},
+         as_before},
+        {"alias_installed",
+         "[fltsim]\r\nalias=Other Plane\\panel\r\n",
+         {{"airplanes/Other Plane/panel/panel.cfg", plain_installed},
+          {"airplanes/Other Plane/panel/engine_start.gau", module}},
+         {{check,
+           0,
+           {"borrows the panel of Other Plane\\panel", "the simulator reads it", "the one shipped",
+            "verdict: ready"}}},
+         as_before},
+        {"alias_missing",
          "[fltsim]\r\nalias=Other Plane\\panel\r\n",
          {},
-         {{install, 1, {"borrows the panel of Other Plane\\panel", "nothing changed"}},
-          {check, 1, {"borrows the panel of Other Plane\\panel", "verdict: not ready"}}},
-         "=",
-         "panel/panel.cfg",
-         0},
+         {{check, 1, {"holds no panel.cfg", "verdict: not ready"}}},
+         as_before},
         {"no_window00",
          no_window00,
          {},
@@ -281,8 +388,18 @@ std::vector<Row> fixture_rows() {
            1,
            {"no [Window00] in", "its windows: [Window01], [VCockpit01]", "--window NAME",
             "nothing changed"}},
-          {with(install, {"--window", "Window07"}), 1, {"no [Window07] in"}}},
-         "="},
+          {with(install, {"--window", "Window07"}), 1, {"no [Window07] in"}},
+          {with(install, {"--window", "Window01"}),
+           1,
+           {"no [Window Titles] section", "nothing changed"}}},
+         as_before},
+        {"window_not_listed",
+         "[Window Titles]\r\nWindow01=Second\r\n[Window01]\r\ngauge00=a!b\r\n",
+         {},
+         {{with(install, {"--window", "Window01"}),
+           1,
+           {"[Window Titles] has no Window00", "never opens Window01", "nothing changed"}}},
+         as_before},
         {"vc_window",
          "[fltsim]\r\ntitle=x\r\n" + no_window00,
          {},
@@ -292,73 +409,179 @@ std::vector<Row> fixture_rows() {
             "its windows: [Window01], [VCockpit01]"}},
           {with(install, {"--window", "vcockpit01"}), 0, {"added line 7 to [VCockpit01]"}},
           {check, 0, {"gauge01 in [VCockpit01], line 7", "the simulator reads it"}}},
-         "[fltsim]\r\ntitle=x\r\n" +
-             replaced(no_window00, "c!d\r\n", "c!d\r\ngauge01=" + ours + "\r\n")},
+         after_install("[fltsim]\r\ntitle=x\r\n" + no_window00,
+                       "[fltsim]\r\ntitle=x\r\n" +
+                           replaced(no_window00, "c!d\r\n", "c!d\r\ngauge01=" + ours + "\r\n"))},
         {"capital_keys",
-         "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\n",
+         titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\n",
          {},
          {{install, 0, {"GAUGE02=" + ours}}},
-         "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\nGAUGE02=" + ours + "\r\n"},
+         after_install(titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\n",
+                       titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\nGAUGE02=" + ours +
+                           "\r\n")},
+        {"keys_of_another_width",
+         titles + "[Window00]\r\ngauge00=a\r\ngauge1=b\r\ngauge002=c\r\n",
+         {},
+         {{install, 1, {"gauge1, gauge002", "nothing changed"}}},
+         as_before},
+        {"keys_of_another_width_remove",
+         titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge2=b\r\n",
+         {{"panel/engine_start.gau", module}},
+         {{remove, 1, {"gauge2", "nothing changed"}},
+          {check, 1, {"not written with two digits", "verdict: not ready"}}},
+         as_before_gau},
         {"over_100_gauges",
          numbered_gauges(105),
          {},
-         {{install, 0, {"added line 107", "gauge105="}}},
-         numbered_gauges(105) + "gauge105=" + ours + "\r\n"},
+         {{install, 0, {"added line 110", "gauge105="}}},
+         after_install(numbered_gauges(105), numbered_gauges(105) + "gauge105=" + ours + "\r\n")},
+        {"lone_cr",
+         titles + "[Window00]\rgauge00=a!b\r[Window01]\rgauge00=c!d\r\n",
+         {},
+         {{install,
+           1,
+           {"panel.cfg has line endings", "CR without an LF", "line 4", "nothing changed"}},
+          {check, 1, {"CR without an LF", "verdict: not ready"}}},
+         as_before},
+        {"utf16_with_bom",
+         std::string("\xFF\xFE[\0W\0]\0\r\0\n\0", 12),
+         {},
+         {{install, 1, {"saved as Unicode (UTF-16)", "ANSI or UTF-8", "nothing changed"}}},
+         as_before},
+        {"utf16_without_bom",
+         std::string("[\0W\0i\0n\0]\0\r\0\n\0g\0=\0a\0\r\0\n\0", 24),
+         {},
+         {{install, 1, {"saved as Unicode (UTF-16)", "nothing changed"}},
+          {check, 1, {"saved as Unicode", "verdict: not ready"}}},
+         as_before},
+        {"html_gauges",
+         titles + "[Window00]\r\nhtmlgauge00=a/b.html, 0,0,10,10\r\n",
+         {},
+         {{install, 1, {"only htmlgaugeNN lines", "loads no .gau", "nothing changed"}},
+          {check, 1, {"htmlgaugeNN", "verdict: not ready"}}},
+         as_before},
+        {"outside_any_simulator",
+         plain,
+         {},
+         {{install, 1, {"is outside any simulator", "--simulator DIR", "nothing changed"}},
+          {check, 1, {"outside any simulator", "verdict: not ready"}},
+          {with(install, {"--simulator", "{sim}"}), 0, {"added line 7"}},
+          {with(check, {"--simulator", "{sim}"}), 0, {"verdict: ready"}},
+          {with(check, {"--simulator", "{root}"}), 1, {"holds no Modules folder"}}},
+         after_install(plain, plain_installed),
+         "panel",
+         outside},
+        {"gau_not_a_module",
+         plain,
+         {{"root/notes.txt", "not a module"}, {"root/setup.exe", fake_module(true)}},
+         {{{"install", "{aircraft}", "--gau", "{root}/notes.txt"},
+           1,
+           {"is not engine_start.gau", "not a Windows module file", "nothing changed"}},
+          {{"install", "{aircraft}", "--gau", "{root}/setup.exe"},
+           1,
+           {"is not engine_start.gau", "a program (.exe)", "nothing changed"}},
+          {{"install", "{aircraft}", "--gau", "{root}/nothing.gau"},
+           1,
+           {"no engine_start.gau to install", "nothing changed"}}},
+         as_before},
+        {"no_gauges_folder",
+         installed,
+         {},
+         {{check,
+           1,
+           {"module: no engine_start.gau in", "has no Gauges folder",
+            "verdict: not ready: the simulator finds no engine_start.gau"}}},
+         as_before,
+         "panel",
+         no_gauges},
+        {"unreadable_gau",
+         plain,
+         {{"panel/engine_start.gau", std::string((16u << 20) + 1, 'x')}},
+         {{install, 1, {"larger than 16 MiB", "kept as it is", "nothing changed"}}},
+         {{"panel.cfg", "="}, {"engine_start.gau", "="}}},
+        {"gau_in_use",
+         plain,
+         {{"panel/engine_start.gau", other_module}},
+         {{with(install, {"--dry-run"}),
+           1,
+           {"engine_start.gau: in use: close the simulator, or the program that has it open, and "
+            "run again",
+            "nothing changed"}},
+          {install, 1, {"in use: close the simulator", "nothing changed"}}},
+         {{"panel.cfg", "="}, {"engine_start.gau", "="}},
+         "panel",
+         hold_gau},
+        {"panel_in_use",
+         installed,
+         {},
+         {{with(remove, {"--dry-run"}), 1, {"panel.cfg: in use", "nothing changed"}}},
+         as_before,
+         "panel",
+         hold_panel},
         {"read_only",
          plain,
          {},
-         {{install, 1, {"read-only", "nothing changed"}}},
-         "=",
-         "panel/panel.cfg",
-         0,
-         true},
+         {{with(install, {"--dry-run"}), 1, {"read-only", "nothing changed"}},
+          {install, 1, {"read-only", "nothing changed"}}},
+         as_before,
+         "panel",
+         read_only},
         {"remove_renumbers",
-         "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge02=b\r\ngauge03=c\r\n",
-         {{"panel/engine_start.gau", gau_bytes}},
-         {{with(remove, {"--dry-run"}), 0, {"would remove line 3", "would delete"}},
+         titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge02=b\r\ngauge03=c\r\n",
+         {{"panel/engine_start.gau", module}},
+         {{with(remove, {"--dry-run"}),
+           0,
+           {"would remove line 6", "would renumber", "would delete"}},
           {remove,
            0,
-           {"removed line 3 from [Window00]", "renumber in [Window00]: gauge02 -> gauge01",
-            "gauge03 -> gauge02", "deleted"}}},
-         "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n",
-         "panel/panel.cfg",
-         0},
+           {"removed line 6 from [Window00]", "renumber in [Window00]: gauge02 -> gauge01",
+            "gauge03 -> gauge02", "deleted", "kept the original panel.cfg"}}},
+         {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
+          {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
+                          "\r\ngauge02=b\r\ngauge03=c\r\n"}}},
+        {"remove_beside_a_shared_number",
+         titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge01=b\r\ngauge02=c\r\n",
+         {},
+         {{remove, 0, {"removed line 6"}}},
+         {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
+          {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
+                          "\r\ngauge01=b\r\ngauge02=c\r\n"}}},
         {"no_fsuipc",
          installed,
-         {{"panel/engine_start.gau", gau_bytes}},
+         {{"panel/engine_start.gau", module}},
          {{check,
            1,
            {"the simulator reads it", "FSUIPC: not found", "six attempts",
             "verdict: not ready: FSUIPC is missing"}}},
-         "=",
-         "panel/panel.cfg",
-         1,
-         false,
-         false},
+         as_before_gau,
+         "panel",
+         no_fsuipc},
+        {"no_fsuipc_install_warns",
+         plain,
+         {},
+         {{install, 0, {"added line 7", "note: FSUIPC not found"}}},
+         after_install(plain, plain_installed),
+         "panel",
+         no_fsuipc},
         {"window_not_titled",
          titles + "[Window00]\r\n[Window02]\r\ngauge00=" + ours + "\r\n",
-         {{"panel/engine_start.gau", gau_bytes}},
-         {{check, 1, {"Window02 is not listed in [Window Titles]", "verdict: not ready"}}},
-         "="},
-        {"gap_before_ours",
-         titles + "[Window00]\r\ngauge00=a\r\ngauge02=" + ours + "\r\n",
-         {{"panel/engine_start.gau", gau_bytes}},
-         {{check, 1, {"will not read it: gauge01 is missing before it"}}},
-         "="},
+         {{"panel/engine_start.gau", module}},
+         {{check, 1, {"[Window Titles] has no Window01", "verdict: not ready"}}},
+         as_before_gau},
         {"module_in_gauges_folder",
          installed,
          {{"sim/Gauges/Engine_Start.GAU", "MZ other"}},
          {{check,
            0,
            {"Engine_Start.GAU, version unknown", "not the one shipped", "verdict: ready"}}},
-         "="},
+         as_before},
         {"dry_run",
          plain,
          {},
-         {{with(install, {"--dry-run"}), 0, {"would copy", "would add line 7 to [Window00]"}}},
-         "=",
-         "panel/panel.cfg",
-         0},
+         {{with(install, {"--dry-run"}),
+           0,
+           {"would keep the original panel.cfg", "would copy", "would add line 7 to [Window00]"}}},
+         as_before},
         {"wrong_command_lines",
          plain,
          {},
@@ -368,13 +591,13 @@ std::vector<Row> fixture_rows() {
           {with(install, {"--window"}), 2, {"--window needs a value"}},
           {with(install, {"--frob"}), 2, {"unknown option --frob"}},
           {{"--help"}, 0, {"usage:"}}},
-         "="},
+         as_before},
         {"unclosed_header",
          "[Window00]\r\ngauge00=a\r\n[Window01\r\n",
          {},
          {{install, 1, {"never closes, on line 3", "nothing changed"}},
           {check, 1, {"never closes"}}},
-         "="},
+         as_before},
         {"place_in_any_case",
          plain,
          {},
@@ -383,19 +606,18 @@ std::vector<Row> fixture_rows() {
           {{"check", "{airplanes}/PLAN\xC3\x89 \xCE\x91", "--gau", "{gau}"},
            0,
            {"verdict: ready"}}},
-         plain + "gauge01=" + ours + "\r\n"},
+         after_install(plain, plain_installed)},
         {"not_text",
          std::string("[Window00]\r\n\0\0\0", 15),
          {},
          {{install, 1, {"not a text file", "nothing changed"}}},
-         "="},
+         as_before},
         {"no_panel",
          "",
          {},
          {{install, 1, {"no panel folder with a panel.cfg"}},
           {{"install", "{aircraft}/nothing"}, 1, {"no such file or folder"}}},
-         "",
-         "panel/panel.cfg"},
+         {}},
     };
 }
 
@@ -411,26 +633,164 @@ TEST(Setup, FixtureTableThroughTheProgram) {
     }
 }
 
-// A write that fails at any step (creating the temporary file, writing, flushing, putting it in
-// place; for the backup, the module or panel.cfg) leaves panel.cfg as it was and nothing behind.
-TEST(Setup, FailedWritesChangeNothing) {
+// ---- engine_setup.log ---------------------------------------------------------------------------
+// Which runs write the panel folder's log, and what a block holds (after its time): the command,
+// each file written, copied, deleted or backed up, and the outcome with the full text.
+
+std::vector<Row> log_rows() {
+    const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
+    const std::string plain_installed = plain + "gauge01=" + ours + "\r\n";
+    const std::vector<std::string> install = {"install", "{aircraft}", "--gau", "{gau}"};
+    const std::vector<std::string> check = {"check", "{aircraft}", "--gau", "{gau}"};
+    const std::vector<std::string> remove = {"remove", "{aircraft}"};
+    const Files installed = {
+        {"panel.cfg", plain_installed}, {"engine_start.gau", module}, {panel_bak, plain}};
+    const std::string install_block =
+        " engine_setup install \"{aircraft}\" --gau {gau}\r\n"
+        "  backed up: {panel}/panel.cfg.engine_start.bak\r\n"
+        "  copied: {panel}/engine_start.gau\r\n"
+        "  written: {panel}/panel.cfg\r\n"
+        "  outcome: done\r\n"
+        "    kept the original panel.cfg as {panel}/panel.cfg.engine_start.bak\r\n"
+        "    copied {gau} to {panel}/engine_start.gau\r\n"
+        "    added line 7 to [Window00] of {panel}/panel.cfg: gauge01=" +
+        ours + "\r\n\r\n";
+    return {
+        {"log_install", plain, {}, {{install, 0, {}}}, installed, "panel", 0, {install_block}},
+        {"log_not_by_check_dry_run_or_refusal",
+         plain,
+         {},
+         {{check, 1, {}},
+          {{"install", "{aircraft}", "--gau", "{gau}", "--dry-run"}, 0, {}},
+          {{"install", "{aircraft}", "--gau", "{gau}", "--window", "Window07"}, 1, {}}},
+         {{"panel.cfg", "="}},
+         "panel",
+         0,
+         {"-"}},
+        {"log_refusal_added_to_a_log_there",
+         plain,
+         {},
+         {{install, 0, {}}, {{"install", "{aircraft}", "--gau", "{aircraft}/aircraft.cfg"}, 1, {}}},
+         installed,
+         "panel",
+         0,
+         {install_block,
+          " engine_setup install \"{aircraft}\" --gau \"{aircraft}/aircraft.cfg\"\r\n"
+          "  no file changed\r\n  outcome: refused; nothing changed\r\n",
+          "is not engine_start.gau"}},
+        {"log_install_then_remove",
+         plain,
+         {},
+         {{install, 0, {}},
+          {check, 0, {}},
+          {{"remove", "{aircraft}", "--dry-run"}, 0, {}},
+          {remove, 0, {}}},
+         {{"panel.cfg", "="}, {panel_bak, plain}},
+         "panel",
+         0,
+         {install_block,
+          " engine_setup remove \"{aircraft}\"\r\n  written: {panel}/panel.cfg\r\n"
+          "  deleted: {panel}/engine_start.gau\r\n  outcome: done\r\n",
+          "    removed line 7 from [Window00] of {panel}/panel.cfg",
+          "    left behind: {panel}/panel.cfg.engine_start.bak"}},
+    };
+}
+
+TEST(Setup, LogTable) {
+    for (const Row& row : log_rows()) {
+        run_row(row, run_setup, "setup_");
+        run_row(row, run_program, "program_");
+    }
+}
+
+// A change that fails is put back and adds a block that says so to the log there; each block
+// starts with the local time.
+TEST(Setup, LogOfAFailure) {
+    const fs::path root = fresh_folder("setup_log_failure");
+    const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
+    fs::create_directories(root / "Sim" / "Modules");
+    write_all(root / "engine_start.gau", module);
+    write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
+    std::string out;
+    ASSERT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
+              0)
+        << out;
+    file_faults = {1, 0};
+    EXPECT_EQ(run_setup({"remove", shown(panel)}, &out), 1) << out;
+    file_faults = {0, 0};
+    const std::string log = read_all(panel / "engine_setup.log");
+    const std::regex block("(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d engine_setup ");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(log.begin(), log.end(), block), std::sregex_iterator()),
+        2)
+        << log;
+    EXPECT_NE(log.find("engine_setup remove \"" + shown(panel) +
+                       "\"\r\n  no file changed\r\n  outcome: failed; the files changed were "
+                       "put back\r\n    cannot write"),
+              std::string::npos)
+        << log;
+}
+
+// A failure at any file step of a change (for each file: creating the temporary file, writing,
+// flushing, putting it in place; a deletion) leaves every file of the panel folder as it was:
+// the steps before it are undone. The steps are counted from a clean run of the same command.
+TEST(Setup, AFailureAtAnyStepLeavesTheFolderAsItWas) {
     const std::string plain = titles + "[Window00]\r\ngauge00=a!b\r\n";
-    for (int step = 1; step <= 12; ++step) {
-        SCOPED_TRACE("failing step " + std::to_string(step));
-        const fs::path root = fresh_folder("setup_faults");
-        const fs::path panel = root / "plane" / "panel";
-        write_all(panel / "panel.cfg", plain);
-        write_all(root / "engine_start.gau", gau_bytes);
-        file_faults = {step, 0};
+    const std::string installed =
+        titles + "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours + "\r\ngauge02=c!d\r\n";
+    struct Case {
+        const char* what;
+        const char* command;
+        std::vector<std::pair<std::string, std::string>> files; // in the panel folder
+        int steps_at_least; // a floor, so that a clean run that did less is seen
+    };
+    const Case cases[] = {
+        {"install over another module: two backups, the module, panel.cfg",
+         "install",
+         {{"panel.cfg", plain}, {"engine_start.gau", fake_module(false, 7)}},
+         16},
+        {"remove: a backup, panel.cfg, the module put back",
+         "remove",
+         {{"panel.cfg", installed},
+          {"engine_start.gau", module},
+          {"engine_start.gau.bak", fake_module(false, 7)}},
+         12},
+        {"remove: a backup, panel.cfg, the module deleted",
+         "remove",
+         {{"panel.cfg", installed}, {"engine_start.gau", module}},
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files before;
+        auto run_once = [&](int fail_at, std::string* out) {
+            const fs::path root = fresh_folder("setup_faults");
+            const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
+            fs::create_directories(root / "Sim" / "Modules");
+            write_all(root / "engine_start.gau", module);
+            for (const auto& [name, bytes] : c.files) {
+                write_all(panel / name, bytes);
+            }
+            before = files_in(panel);
+            file_faults = {fail_at, 0};
+            const int code = run_setup(
+                {c.command, shown(panel), "--gau", shown(root / "engine_start.gau")}, out);
+            const int steps = file_faults.steps;
+            file_faults = {0, 0};
+            return std::tuple{code, steps, files_differ(files_in(panel), before)};
+        };
         std::string out;
-        const int code =
-            run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out);
-        file_faults = {0, 0};
-        EXPECT_EQ(code, 1) << out;
-        EXPECT_NE(out.find("cannot write"), std::string::npos) << out;
-        EXPECT_EQ(read_all(panel / "panel.cfg"), plain);
-        for (const fs::directory_entry& e : fs::directory_iterator(panel)) {
-            EXPECT_NE(e.path().extension(), ".tmp") << e.path().u8string();
+        const auto [clean_code, steps, changed] = run_once(0, &out);
+        ASSERT_EQ(clean_code, 0) << out;
+        ASSERT_GE(steps, c.steps_at_least) << out;
+        for (int step = 1; step <= steps; ++step) {
+            SCOPED_TRACE("failing step " + std::to_string(step) + " of " + std::to_string(steps));
+            out.clear();
+            const auto [code, taken, differences] = run_once(step, &out);
+            EXPECT_EQ(code, 1) << out;
+            EXPECT_NE(out.find("nothing changed: the panel folder is as it was"), std::string::npos)
+                << out;
+            EXPECT_EQ(differences, "") << out;
         }
     }
 }
