@@ -1,39 +1,54 @@
 #include "bench/csv_out.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
 
 // The shortest text that reads back as `v`; std::to_chars ignores the locale.
-void number(std::string* out, double v) {
+void number(std::string* out, double v, char decimal_mark) {
     char buf[32];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    std::replace(buf, r.ptr, '.', decimal_mark);
     out->append(buf, r.ptr);
 }
 
 } // namespace
 
-std::string steps_csv(const ScenarioOptions& o, const ScenarioResult& r) {
+CsvStyle csv_style_for(char separator) {
+    CsvStyle style;
+    style.separator = separator;
+    style.decimal_mark = separator == ';' ? ',' : '.';
+    return style;
+}
+
+std::string steps_csv(const ScenarioOptions& o, const ScenarioResult& r, CsvStyle style) {
+    const char sep = style.separator;
     std::string out = "time";
     for (int n = 1; n <= o.engines; ++n) {
         const std::string e = "engine" + std::to_string(n) + "_";
-        out += "," + e + "speed," + e + "phase," + e + "stage," + e + "fired," + e + "running";
+        for (const char* column : {"speed", "phase", "stage", "fired", "running"}) {
+            out += sep + e + column;
+        }
     }
-    out += ",EnergR\r\n";
+    out += sep;
+    out += "EnergR\r\n";
     for (const Sample& s : r.samples) {
         if (!s.step) {
             continue;
         }
-        number(&out, s.t);
+        number(&out, s.t, style.decimal_mark);
         for (int n = 1; n <= o.engines; ++n) {
-            out += ',';
-            number(&out, s.speed[n]);
-            out += ',' + std::to_string(stage_phase(s.stage[n])) + ',' + stage_name(s.stage[n]);
-            out += s.fired[n] ? ",1" : ",0";
-            out += s.running[n] ? ",1" : ",0";
+            out += sep;
+            number(&out, s.speed[n], style.decimal_mark);
+            out += sep + std::to_string(stage_phase(s.stage[n])) + sep + stage_name(s.stage[n]);
+            out += sep;
+            out += s.fired[n] ? '1' : '0';
+            out += sep;
+            out += s.running[n] ? '1' : '0';
         }
-        out += ',';
-        number(&out, s.energr);
+        out += sep;
+        number(&out, s.energr, style.decimal_mark);
         out += "\r\n";
     }
     return out;

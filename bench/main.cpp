@@ -2,16 +2,27 @@
 // and FSUIPC, models each piston engine, starts them through the module, prints a timeline and
 // a summary, and writes a chart and, when asked, the steps as CSV and the summary as JSON.
 #include <cstdio>
+#include <filesystem>
 
+#include "bench/chart.h"
+#include "bench/console.h"
 #include "bench/csv_out.h"
 #include "bench/json_out.h"
 #include "bench/options.h"
 #include "bench/output_file.h"
-#include "bench/chart.h"
 #include "bench/scenario.h"
 #include "bench/timeline.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// Where a file went, in full: the folder a user looks in.
+std::string full_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.string();
+}
+
+int run(int argc, char** argv) {
     BenchOptions b;
     std::string message;
     const int parsed = parse_options(argc, argv, &b, &message);
@@ -26,18 +37,18 @@ int main(int argc, char** argv) {
         print = [](const TimelineEntry& e) { std::printf("%s\n", timeline_line(e).c_str()); };
     }
     const ScenarioResult r = run_scenario(b.scenario, print);
-    std::printf("\n%s", scenario_summary(b.scenario, r).c_str());
+    std::printf("%s%s", b.quiet ? "" : "\n", scenario_summary(b.scenario, r).c_str());
     if (!r.ok) {
         return 1;
     }
     const struct {
         const char* what;
         const std::string& path;
-        std::string (*text)(const ScenarioOptions&, const ScenarioResult&);
+        std::string text;
     } outputs[] = {
-        {"Chart", b.chart, &chart_svg},
-        {"Steps (CSV)", b.csv, &steps_csv},
-        {"Summary (JSON)", b.json, &summary_json},
+        {"Chart", b.chart, b.chart.empty() ? "" : chart_svg(b.scenario, r)},
+        {"Steps (CSV)", b.csv, b.csv.empty() ? "" : steps_csv(b.scenario, r, b.csv_style)},
+        {"Summary (JSON)", b.json, b.json.empty() ? "" : summary_json(b.scenario, r)},
     };
     int code = 0;
     for (const auto& out : outputs) {
@@ -45,11 +56,28 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string error;
-        if (write_output_file(out.path, out.text(b.scenario, r), &error)) {
-            std::printf("%s: %s\n", out.what, out.path.c_str());
+        if (write_output_file(out.path, out.text, &error)) {
+            std::printf("%s: %s\n", out.what, full_path(out.path).c_str());
         } else {
             std::fprintf(stderr, "engine_bench: %s\n", error.c_str());
             code = 1;
+        }
+    }
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Started by a double click, the console closes with the program: what it said stays on
+    // the screen until the user has read it.
+    const bool own_console = console_is_own();
+    const int code = run(argc, argv);
+    if (own_console) {
+        std::printf("\nPress Enter to close this window.");
+        std::fflush(stdout);
+        for (int c = 0; c != '\n' && c != EOF;) {
+            c = std::getchar();
         }
     }
     std::fflush(stdout);

@@ -110,8 +110,9 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
                    "an engine that stops running later: ENGINE@SECONDS, e.g. 3@40");
     app.add_option("--second-start-key", o.second_start_key_at,
                    "simulator time of the second start key 0x10063 (the first goes with the "
-                   "start command)")
-        ->check(CLI::Range(0.0, 3600.0));
+                   "start command); none when not given")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->default_str(""); // the "none" it holds is outside the range
     app.add_option("--firing-speed", firing_speed,
                    "written speed an engine needs to fire, VALUE or ENGINE=VALUE (default 60)");
     app.add_option("--firing-delay", firing_delay,
@@ -122,6 +123,21 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
                    "time constant of a fired engine's speed toward idle (default 0.5)");
     app.add_option("--chart", b.chart, "the SVG chart's path; empty for none");
     app.add_option("--csv", b.csv, "write every module step to this CSV file");
+    std::string separator = "comma";
+    const CLI::Validator separator_names(
+        [](std::string& name) -> std::string {
+            for (const char* known : {",", ";", "comma", "semicolon"}) {
+                if (name == known) {
+                    return "";
+                }
+            }
+            return name + " is not comma (or ,) nor semicolon (or ;)";
+        },
+        "{comma,semicolon}");
+    app.add_option("--csv-separator", separator,
+                   "the CSV's separator: comma (or ,) with decimal points, or semicolon (or ;) "
+                   "with decimal commas, as a spreadsheet set to a comma-decimal locale reads them")
+        ->check(separator_names);
     app.add_option("--json", b.json, "write the summary to this JSON file");
     app.add_option("--gau", o.module_path,
                    "the engine_start.gau to run (default: the one beside engine_bench)")
@@ -129,6 +145,11 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     app.add_flag("-q,--quiet", b.quiet, "print the summary only");
 
     try {
+        for (int i = 1; i < argc; ++i) {
+            if (std::string(argv[i]) == "/?") { // the way a Windows user asks
+                throw CLI::CallForHelp();
+            }
+        }
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         *message = app.help();
@@ -149,6 +170,7 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     o.command =
         command == "ctrl-e" || command == "ctrl+e" ? StartCommand::ctrl_e : StartCommand::key_event;
     o.keys = keys == "typed" ? KeyInput::typed : KeyInput::hook;
+    b.csv_style = csv_style_for(separator == "semicolon" || separator == ";" ? ';' : ',');
     if (!o.module_path.empty()) {
         // A relative path would be looked for beside the program first.
         std::error_code ec;
@@ -203,7 +225,12 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     }
     for (const std::string* path : {&b.chart, &b.csv, &b.json}) {
         if (!path->empty() && !output_writable(*path, &error)) {
-            *message = "engine_bench: " + error;
+            // The chart is drawn unasked, into the working folder (which a double click makes
+            // the program's own, perhaps one that the user may not write to).
+            *message =
+                "engine_bench: " + error +
+                (path == &b.chart ? " (--chart PATH draws it elsewhere, --chart \"\" not at all)"
+                                  : "");
             return exit_usage;
         }
     }

@@ -66,6 +66,7 @@ struct ScenarioResult {
     double end_time = 0; // simulator time at the end
     double over_at = -1; // the sequence ended (every engine runs and the module stopped)
     bool time_limit_hit = false;
+    std::string nothing_started; // why the start command started no engine; empty: it did
     EngineSummary engine[5];
     std::vector<int> run_order;  // engines in the order they came to run
     std::vector<int> work_order; // engines in the order the module began phase 1 on them

@@ -35,6 +35,26 @@ const char* fsuipc_words(FsuipcMode m) {
     return "";
 }
 
+// Why a start command led to no engine being worked on, as far as the bench can tell from the
+// world it made; empty when it cannot.
+std::string why_nothing_started(const Narrator& b) {
+    if (aircraft_all_running(b.aircraft)) {
+        return "nothing to start: every engine was running at the start command";
+    }
+    const char* addon = b.o.fsuipc == FsuipcMode::absent     ? "FSUIPC was not found (no window "
+                                                               "of class UIPCMAIN)"
+                        : b.o.fsuipc == FsuipcMode::refusing ? "FSUIPC refused every message"
+                        : b.o.fsuipc == FsuipcMode::too_old  ? "FSUIPC is of a version too old"
+                                                             : nullptr;
+    if (addon == nullptr) {
+        return "";
+    }
+    return format("nothing started: %s, and the module gave up on it after six failed attempts "
+                  "to open the link; it starts nothing until it is loaded again (the aircraft "
+                  "reloaded or the simulator restarted)",
+                  addon);
+}
+
 // Ctrl+E down and up. Typed, it goes through Windows' input (the stand-in's keyboard in the
 // native build); otherwise each keystroke is handed to the module's hook procedure. Answers
 // whether the module raised a key event.
@@ -75,6 +95,9 @@ bool set_up(Narrator& b, bool* keyboard) {
     ScenarioResult& r = b.r;
     if (!rig_load(o.module_path.empty() ? nullptr : o.module_path.c_str())) {
         r.error = g_rig.error;
+        if (o.module_path.empty()) {
+            r.error += " (the bench runs the engine_start.gau beside it; --gau FILE runs another)";
+        }
         return false;
     }
     keyboard_watch(&g_rig.module);
@@ -169,7 +192,10 @@ void run(Narrator& b, bool keyboard, const std::function<void(const Sample&)>& o
                 break;
             }
             if (b.stages.last_activity < t) {
-                b.say(t, 0, "the module raised no arming event: nothing is started");
+                r.nothing_started = why_nothing_started(b);
+                b.say(t, 0,
+                      "the module raised no arming event; " +
+                          (r.nothing_started.empty() ? "nothing is started" : r.nothing_started));
             }
         }
         if (commanded && !second_key_sent && o.second_start_key_at >= 0 &&
@@ -203,6 +229,13 @@ void run(Narrator& b, bool keyboard, const std::function<void(const Sample&)>& o
         }
     }
     b.close_runs(-1);
+    if (commanded && r.work_order.empty() && r.nothing_started.empty()) {
+        // Armed, but the module never went on to work on an engine.
+        r.nothing_started = why_nothing_started(b);
+        if (!r.nothing_started.empty()) {
+            b.say(t, 0, r.nothing_started);
+        }
+    }
     r.end_time = t;
     for (int n = 1; n <= o.engines; ++n) {
         r.engine[n].running = b.aircraft.engine[n].running;

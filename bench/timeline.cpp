@@ -66,7 +66,9 @@ std::string scenario_summary(const ScenarioOptions& o, const ScenarioResult& r) 
     for (int n : r.work_order) {
         worked += (worked.empty() ? "" : ", ") + std::to_string(n);
     }
-    if (r.over_at >= 0) {
+    if (!r.nothing_started.empty()) {
+        add(&out, "  %s\n", r.nothing_started.c_str());
+    } else if (r.over_at >= 0) {
         add(&out, "  sequence over at %.2f s: %.2f s of simulated time after the command\n",
             r.over_at, r.over_at - r.command_at);
     } else {

@@ -6,6 +6,11 @@
 // callgrind with collection on inside the wrappers and off inside the host's services and the
 // Windows calls (the stand-in's FindWindowExA and SendMessageA, and the add-on behind it).
 //
+// The kind of a call is what the world saw it do (the host's refreshes and key events, the
+// add-on's exchanges as the world's reader names them), known only once it is made: the start
+// runs twice from a fresh load, the first time to learn the kind of every call, the second
+// through the wrappers, and the world must see the second run make the same calls as the first.
+//
 // Printed here: per kind the calls, the median time of a whole call, the median time of the
 // module's own part (the whole call less the time measured inside the host's services and the
 // add-on's window procedure), FSUIPC messages per call, and the heap allocations made after
@@ -16,10 +21,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "standin/numbers.h"
-#include "module/start_state.h"
 #include "standin/engine_world.h"
 #include "standin/fixture.h"
+#include "standin/numbers.h"
+#include "standin/reader.h"
 
 // ---- Heap allocations ----------------------------------------------------------------------
 
@@ -140,22 +145,38 @@ struct Samples {
 };
 Samples g_samples[kinds];
 
-// What the next call will be, from the state it starts in and the time it is given.
-Kind predict(double time) {
-    const StartState& s = g_start;
-    double delta = time - s.sim_time;
-    if (delta < 0.0) {
-        delta = 0.0;
-    }
-    if (s.step_dt + delta < 1.0 / 36.0) {
+// What the call just made was, as the world saw it: a step refreshes the engine count; a phase-1
+// or phase-2 step exchanges that phase's records with the add-on; a phase-3 step exchanges
+// nothing and raises an engine's phase-2/3 step event.
+Kind seen_kind(uint32_t count_refreshes_before) {
+    if (g_host.refresh_counts[tok_count] == count_refreshes_before) {
         return no_step;
     }
-    if (!(s.phase[0] == 1 && s.auto_armed == 1 && s.connected == 1)) {
-        return step_no_phase;
+    for (int i = 0; i < g_peer.log_count;) {
+        int j = i;
+        while (j < g_peer.log_count && g_peer.log[j].exchange == g_peer.log[i].exchange) {
+            ++j;
+        }
+        switch (classify_exchange(&g_peer.log[i], j - i).kind) {
+        case ExchangeKind::phase1_reads:
+        case ExchangeKind::spin_up_writes:
+        case ExchangeKind::hold_writes:
+        case ExchangeKind::ramp_writes:
+        case ExchangeKind::handover_writes:
+            return phase1;
+        case ExchangeKind::phase2_reads:
+        case ExchangeKind::cranking_writes:
+        case ExchangeKind::firing_writes:
+            return phase2;
+        default:
+            break;
+        }
+        i = j;
     }
-    for (int n : {3, 4, 2, 1}) {
-        if (s.phase[n] > 0) {
-            return static_cast<Kind>(phase1 - 1 + s.phase[n]);
+    for (int i = 0; i < g_host.log_count; ++i) {
+        const HostCall& c = g_host.log[i];
+        if (c.kind == HostCallKind::raise_key_event && engine_of(ev_phase23, c.a) != 0) {
+            return phase3;
         }
     }
     return step_no_phase;
@@ -173,12 +194,13 @@ long long median(long long* v, int n) {
     return v[n / 2];
 }
 
-} // namespace
+Kind g_kinds[2 * max_calls]; // each call's kind, as the first run saw it
 
-int main() {
+// A freshly loaded and initialised module, the add-on present, the services timed.
+bool start_world() {
     if (!rig_load()) {
         std::fprintf(stderr, "%s\n", g_rig.error);
-        return 1;
+        return false;
     }
     peer_start();
     g_peer.front = &timed_peer;
@@ -190,64 +212,102 @@ int main() {
     time_slot<panel_slot::raise_key_event>(static_cast<uint32_t (*)(uint32_t, uint32_t)>(nullptr));
     host_set(tok_count, 4.0);
     engine_world_reset(calls_to_run);
-
     rig_init();
-    g_counting = true; // from here on, every allocation counts
+    return true;
+}
+
+// One automatic start, from the arming key event to the first step with no phase after a
+// phase-3 step. The first run (`measure` false) calls the module directly and learns each
+// call's kind; the second calls it through the wrapper of that kind, times it, and counts the
+// allocations. Answers the calls made, or -1 after saying what went wrong.
+int run_start(bool measure, long long clock_reading) {
+    if (!start_world()) {
+        return -1;
+    }
+    g_counting = measure; // from here on, every allocation counts
     double time = 10.0;
     host_tick(time); // connects
-
-    long long clock_reading = now_ns();
-    for (int i = 0; i < 1000; ++i) {
-        now_ns();
-    }
-    clock_reading = (now_ns() - clock_reading) / 1000; // one reading of the clock
-
-    bool done = false;
+    bool phase3_seen = false;
     int call = 0;
-    for (; call < 2 * max_calls && !done; ++call) {
+    for (bool done = false; !done; ++call) {
+        if (call == 2 * max_calls) {
+            std::fprintf(stderr, "the start did not end within %d calls\n", call);
+            return -1;
+        }
         engine_world_tick(call);
         if (call == arm_call) {
             host_key_event(ev_auto_start);
         }
         time += call % 2 == 0 ? 0.01 : 0.02;
         host_set(tok_sim_time, time);
-        const Kind kind = predict(time);
+        host_clear_log();
+        peer_clear_log();
+        const uint32_t count_refreshes = g_host.refresh_counts[tok_count];
         const uint32_t exchanges = g_peer.exchanges;
         const long long services = g_host.calls_total;
         const long long outside = g_outside_ns;
         const long long t0 = now_ns();
-        wrappers[kind](g_host.periodic);
+        if (measure) {
+            wrappers[g_kinds[call]](g_host.periodic);
+        } else {
+            g_host.periodic(0, 0, 0, 0);
+        }
         const long long whole = now_ns() - t0;
-        Samples& s = g_samples[kind];
-        const uint32_t messages = g_peer.exchanges - exchanges;
-        if (s.calls < max_calls) {
-            s.whole_ns[s.calls] = whole;
-            // Less what was outside, and one clock reading per timed call that fell between.
-            const long long timed = (g_host.calls_total - services) + messages;
-            s.own_ns[s.calls] =
-                std::max(0LL, whole - (g_outside_ns - outside) - timed * clock_reading);
-            ++s.calls;
+        const Kind kind = seen_kind(count_refreshes);
+        if (!measure) {
+            g_kinds[call] = kind;
+        } else if (kind != g_kinds[call]) {
+            std::fprintf(stderr, "call %d: a %s the first time, a %s the second\n", call,
+                         kind_names[g_kinds[call]], kind_names[kind]);
+            return -1;
+        } else {
+            Samples& s = g_samples[kind];
+            const uint32_t messages = g_peer.exchanges - exchanges;
+            if (s.calls < max_calls) {
+                s.whole_ns[s.calls] = whole;
+                // Less what was outside, and one clock reading per timed call that fell between.
+                const long long timed = (g_host.calls_total - services) + messages;
+                s.own_ns[s.calls] =
+                    std::max(0LL, whole - (g_outside_ns - outside) - timed * clock_reading);
+                ++s.calls;
+            }
+            s.messages += messages;
+            s.max_messages = std::max(s.max_messages, messages);
         }
-        s.messages += messages;
-        s.max_messages = std::max(s.max_messages, messages);
-        const bool stepped = g_start.step_due == 1;
-        if (stepped != (kind != no_step)) {
-            std::fprintf(stderr, "call %d: predicted %s, step_due %d\n", call, kind_names[kind],
-                         g_start.step_due);
-            return 1;
-        }
-        done = call > arm_call && g_start.phase[0] == 0 && g_samples[phase3].calls > 0;
+        phase3_seen = phase3_seen || kind == phase3;
+        done = phase3_seen && kind == step_no_phase;
     }
     g_counting = false;
-    if (!done) {
-        std::fprintf(stderr, "the start did not end within %d calls\n", call);
-        return 1;
-    }
     for (int n = 1; n <= 4; ++n) {
         if (host_get(tok_running[n]) != 1.0) {
             std::fprintf(stderr, "engine %d did not start\n", n);
-            return 1;
+            return -1;
         }
+    }
+    rig_unload();
+    return call;
+}
+
+} // namespace
+
+int main() {
+    const int learned = run_start(false, 0);
+    if (learned < 0) {
+        return 1;
+    }
+    long long clock_reading = now_ns();
+    for (int i = 0; i < 1000; ++i) {
+        now_ns();
+    }
+    clock_reading = (now_ns() - clock_reading) / 1000; // one reading of the clock
+    const int call = run_start(true, clock_reading);
+    if (call < 0) {
+        return 1;
+    }
+    if (call != learned) {
+        std::fprintf(stderr, "the start took %d calls the first time, %d the second\n", learned,
+                     call);
+        return 1;
     }
     std::printf("# clock reading %lld ns; %d calls; allocations after module_init %ld\n",
                 clock_reading, call, g_allocations);
@@ -259,6 +319,5 @@ int main() {
                     s.calls != 0 ? static_cast<double>(s.messages) / s.calls : 0.0);
     }
     std::printf("allocations|%ld\n", g_allocations);
-    rig_unload();
     return 0;
 }

@@ -1,7 +1,9 @@
 # Writes the release archive engine_start-<version>.zip and, beside it, its checksum file
 # engine_start-<version>.zip.sha256. The archive holds the .gau, engine_setup.exe (which installs
-# it in an aircraft), the bench (engine_bench.exe), INSTALL.txt, the chart of a default bench
-# start (drawn by running that bench beside that .gau on the default aircraft) and SHA256SUMS.
+# it in an aircraft), the bench (engine_bench.exe), INSTALL.txt, the sample chart of a default
+# bench start (sample_chart.svg, drawn by running that bench beside that .gau on the default
+# aircraft) and SHA256SUMS. The sample has a name of its own: the bench run in the unpacked
+# folder writes its chart.svg beside it, and never over a file that the archive brought.
 # The same inputs give the same bytes: fixed file times and modes, a fixed order, no extra
 # attributes.
 #
@@ -36,12 +38,12 @@ file(COPY_FILE ${SETUP} ${stage}/engine_setup.exe)
 configure_file(${SOURCE_DIR}/resources/INSTALL.txt.in ${stage}/INSTALL.txt @ONLY
                NEWLINE_STYLE CRLF)
 
-# The chart: the bench's default four-engine start (the key event 0x102B0, nothing typed), run as
+# The sample chart: the bench's default four-engine start (the key event 0x102B0, nothing typed), run as
 # a user runs it from the unpacked archive.
-execute_process(COMMAND ${EMULATOR} ${stage}/engine_bench.exe --quiet --chart chart.svg
+execute_process(COMMAND ${EMULATOR} ${stage}/engine_bench.exe --quiet --chart sample_chart.svg
                 WORKING_DIRECTORY ${stage}
                 OUTPUT_VARIABLE bench_out ERROR_VARIABLE bench_err RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${stage}/chart.svg)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${stage}/sample_chart.svg)
     message(FATAL_ERROR "release: the bench drew no chart (exit ${rc})\n${bench_out}${bench_err}")
 endif()
 if(NOT bench_out MATCHES "came to run in the order: 3, 4, 2, 1")
@@ -49,7 +51,7 @@ if(NOT bench_out MATCHES "came to run in the order: 3, 4, 2, 1")
 endif()
 
 # Checksums of the files inside, in sha256sum's format ("<hex>  <name>"), sorted by name.
-set(inside INSTALL.txt chart.svg engine_bench.exe engine_setup.exe engine_start.gau)
+set(inside INSTALL.txt engine_bench.exe engine_setup.exe engine_start.gau sample_chart.svg)
 set(sums "")
 foreach(f ${inside})
     file(SHA256 ${stage}/${f} hash)

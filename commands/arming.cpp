@@ -3,27 +3,22 @@
 // step. A key event that the host hands back inside raise_key_event is not one the handler
 // acts on, so a nested call changes nothing here; a module_deinit inside one ends the routine.
 #include "commands/commands.h"
+#include "module/call_out.h"
 #include "module/catalogue.h"
-#include "module/host_services.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 
 void arm_auto_start() {
     StartState& s = g_start;
     const uint32_t life = s.life;
-    refresh_var(&g_vars.arm_check_var);
-    if (!same_life(life)) {
+    if (!refresh_on(life, &g_vars.arm_check_var)) {
         return;
     }
     fp_default_again();
-    if (g_vars.arm_check_var.value < 1.0) {
-        raise_key_event(key::arm_check_low);
-        if (!same_life(life)) {
-            return;
-        }
+    if (g_vars.arm_check_var.value < 1.0 && !raise_on(life, key::arm_check_low)) {
+        return;
     }
-    raise_key_event(key::arming);
-    if (!same_life(life)) {
+    if (!raise_on(life, key::arming)) {
         return;
     }
     fp_default_again(); // the loop compares doubles

@@ -1,9 +1,9 @@
 // on_key_event: the refreshes made at every call, the gate, and the key-sequence state machine
 // of engine selection and confirmation, with its replay and the disarming second start key.
 #include "commands/commands.h"
+#include "module/call_out.h"
 #include "module/catalogue.h"
 #include "module/exports.h"
-#include "module/host_services.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 
@@ -26,17 +26,15 @@ bool gate_open() {
 // The confirmed selection, replayed to the simulator. key_state is already 3, so the replayed
 // events change nothing if the host hands them straight back to the handler. Ends at once when
 // module_deinit runs inside one of them.
-void replay(int n) {
+void replay(uint32_t life, int n) {
     if (n < 1 || n > max_engine) {
         return;
     }
     const uint32_t events[] = {key::open_sequence,
                                key::select_engine_1 + static_cast<uint32_t>(n - 1), key::confirm,
                                key::replay_tail, key::replay_tail};
-    const uint32_t life = g_start.life;
     for (uint32_t event : events) {
-        raise_key_event(event);
-        if (!same_life(life)) {
+        if (!raise_on(life, event)) {
             return;
         }
     }
@@ -73,16 +71,13 @@ bool ES_STDCALL on_key_event(uint32_t event, uint32_t, void*) {
     const MxcsrGuard fp;
     const uint32_t life = s.life;
     for (int n = 1; n <= max_engine; ++n) {
-        refresh_var(&g_vars.engine_running_var[n]);
-        if (!same_life(life)) {
+        if (!refresh_on(life, &g_vars.engine_running_var[n])) {
             return false;
         }
     }
-    const int32_t id = find_named_var(energr_name);
-    if (!same_life(life)) {
+    if (!find_named_on(life, energr_name, &s.energr_id)) {
         return false;
     }
-    s.energr_id = id;
     fp_default_again();
     if (!gate_open()) {
         return false;
@@ -96,7 +91,7 @@ bool ES_STDCALL on_key_event(uint32_t event, uint32_t, void*) {
     } else if (event == key::confirm) {
         if (s.key_state != key_replayed) {
             s.key_state = key_replayed;
-            replay(s.selected_engine);
+            replay(life, s.selected_engine);
         }
     } else if (event == key::start_key) {
         start_key();

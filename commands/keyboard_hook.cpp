@@ -1,5 +1,6 @@
 // keyboard_hook: follows the Ctrl keys and turns Ctrl+E into the automatic start command.
 #include "commands/commands.h"
+#include "module/exports.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 #include "platform/platform.h"

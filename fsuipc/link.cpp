@@ -117,6 +117,11 @@ uint32_t code_address() {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&link_exchange));
 }
 
+// Whether the link's life is still the one whose value a call took at its entry.
+bool same_link(uint32_t life) {
+    return g_link.life == life;
+}
+
 } // namespace
 
 uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, uint32_t size) {
@@ -140,11 +145,11 @@ uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, u
     // Only the link this call opened, though: one closed while the exchange was out (and
     // perhaps opened again from inside it) is no longer this call's, and is left as it is.
     static const uint32_t client_version = link_client_version;
-    const uint32_t closes = g_link.closes;
+    const uint32_t life = g_link.life;
     if (!link_read(peer_version_offset, 4, &g_link.peer_version, result) ||
         !link_read(sim_code_offset, 4, &g_link.sim_code, result) ||
         !link_write(client_version_offset, 2, &client_version, result) || !link_exchange(result)) {
-        if (g_link.closes == closes) {
+        if (same_link(life)) {
             link_close();
         }
         return 0;
@@ -164,7 +169,7 @@ uint32_t link_open(uint32_t wanted_sim_code, uint32_t* result, uint8_t* block, u
 void link_close() {
     g_link.fsuipc_window = nullptr;
     g_link.block_start = nullptr;
-    ++g_link.closes;
+    ++g_link.life;
 }
 
 uint32_t link_read(uint32_t offset, uint32_t size, void* destination, uint32_t* result) {
@@ -204,11 +209,11 @@ uint32_t link_exchange(uint32_t* result) {
     store32(g_link.block_start, code_address());
     const uint32_t sent = queued_bytes() - block_header_size;
     uint8_t* const block = g_link.block_start;
-    const uint32_t closes = g_link.closes;
+    const uint32_t life = g_link.life;
     const intptr_t reply =
         plat_send_message(g_link.fsuipc_window, link_message, sent,
                           static_cast<intptr_t>(reinterpret_cast<uintptr_t>(block)));
-    if (g_link.closes != closes) {
+    if (!same_link(life)) {
         // Closed while the message was out (module_deinit, from the add-on's window procedure or
         // from a message the host handled meanwhile), perhaps opened again since: the block and
         // the queue are no longer this exchange's. Nothing is read from them or delivered.

@@ -44,8 +44,9 @@ struct LinkState {
     uint32_t block_limit;       // bytes of the block the link may use
     uint32_t peer_version;      // read from 0x3304 at open
     uint32_t sim_code;          // read from 0x3308 at open; low 16 bits once open
-    uint32_t closes;            // link_close calls so far: an exchange's send closed the link
-                                // (and perhaps opened it again) when this changed across it
+    uint32_t life;              // link_close counts it up: a call that finds another value
+                                // after its send than at its entry goes no further with what
+                                // it queued (the link was closed, perhaps opened again)
 };
 
 extern LinkState g_link;

@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-#include "module/exports.h"
 #include "module/host_interface.h"
-#include "module/host_services.h"
 
 // ---- Engines ----------------------------------------------------------------------------------
 // Every per-engine table has one entry per engine slot, indexed by engine number (1..4); entry 0

@@ -126,11 +126,21 @@ extern void* element_list[1];
 void ES_STDCALL module_init();
 void ES_STDCALL module_deinit();
 
-// The library's entry point's answer to a notification: 0 (the load fails) when a process
-// attaches on a processor without SSE2, with which the module computes; 1 otherwise. Integer
-// code only, so that it runs on any processor.
-constexpr uint32_t dll_process_attach = 1;
-int32_t library_entry(uint32_t reason);
+// The callbacks that module_init hands to the host and to Windows, and module_deinit takes back
+// (their bodies are the start commands' and the sequencer's). Each returns at once while the
+// module is not initialised, and from the top of module_deinit on.
+
+// The periodic callback the host calls repeatedly; none of its arguments is read. It also
+// returns at once when called from inside a call out of an update that runs (the next call's
+// time difference covers that call).
+void ES_STDCALL on_update(uint32_t, uint32_t, uint32_t, uint32_t);
+
+// The key event handler; only the event number is read. Answers false on every path.
+bool ES_STDCALL on_key_event(uint32_t event, uint32_t data, void* user_data);
+
+// The WH_KEYBOARD hook procedure: Ctrl+E arms an automatic start and is swallowed. While the
+// module is not initialised every key passes on untouched.
+intptr_t ES_STDCALL keyboard_hook(int32_t code, uintptr_t wparam, intptr_t lparam);
 
 // The panel and global service tables as the host left them in ImportTable.
 inline const void* panel_table() {

@@ -1,13 +1,10 @@
-// The exported records, start-up and shut-down, and what the library's entry point decides
-// (its body is the Windows build's own: platform/dll_entry_win32.cpp).
-#include "commands/commands.h"
+// The exported records, start-up and shut-down.
 #include "fsuipc/link.h"
-#include "module/catalogue.h"
+#include "module/call_out.h"
 #include "module/exports.h"
 #include "module/host_services.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
-#include "sequencer/sequencer.h"
 
 extern "C" {
 ImportTableRecord ImportTable = {
@@ -34,30 +31,39 @@ uint8_t request_storage[request_block_size];
 void ES_STDCALL module_init() {
     const MxcsrGuard fp;
     // Wired already (no module_deinit since the last module_init): a second registration and a
-    // second hook would leave the first hook installed for good.
-    if (g_start.wired) {
+    // second hook would leave the first hook installed for good. Inside module_deinit's own
+    // calls out: what it takes back next would be this call's.
+    if (g_start.wired != 0 || g_start.closing != 0) {
         return;
     }
     g_start.request_block = request_storage;
     g_start.wired = 1;
+    // A module_deinit inside a registration has taken back what came before it: nothing more
+    // is registered or hooked.
+    const uint32_t life = g_start.life;
     add_periodic_callback(periodic_callback_id, &on_update);
-    add_key_handler(&on_key_event, nullptr);
-    g_start.hook_handle = plat_set_keyboard_hook(&keyboard_hook, plat_current_thread_id());
-    g_start.energr_id = register_named_var(energr_name);
-}
-
-int32_t library_entry(uint32_t reason) {
-    if (reason == dll_process_attach && !plat_sse2_present()) {
-        return 0;
+    if (!same_life(life)) {
+        return;
     }
-    return 1;
+    add_key_handler(&on_key_event, nullptr);
+    if (!same_life(life)) {
+        return;
+    }
+    g_start.hook_handle = plat_set_keyboard_hook(&keyboard_hook, plat_current_thread_id());
+    const int32_t id = register_named_var(energr_name);
+    if (same_life(life)) {
+        g_start.energr_id = id;
+    }
 }
 
 void ES_STDCALL module_deinit() {
     const MxcsrGuard fp;
-    // The module's life ends here: a routine of this life that made the call out inside which
-    // this runs returns at once, and an update that runs now is over.
+    // The module's life ends here, before the first call out: a routine of this life that made
+    // the call out inside which this runs returns at once, and the callbacks that the host or
+    // Windows makes from inside the calls out below act as when the module is not initialised.
     ++g_start.life;
+    g_start.wired = 0;
+    ++g_start.closing;
     g_start.updating = 0;
     remove_periodic_callback(periodic_callback_id, &on_update);
     link_close();
@@ -70,5 +76,5 @@ void ES_STDCALL module_deinit() {
     g_start.connect_failures = 0;
     g_start.gave_up = 0;
     g_start.connect_check_word = 0;
-    g_start.wired = 0;
+    --g_start.closing;
 }

@@ -13,8 +13,9 @@
 // the default is set again after each run of call outs, before the next computation (a
 // comparison or conversion included), as on entry. Each of these reads MXCSR and writes it only
 // when its control bits differ from the default: with a host that keeps the default, one read.
-// Nothing is computed between a routine's entry and its first call out, so the state the
-// module's own services and Windows calls run with is the caller's.
+// So the calls out that a routine makes before its first computation (module_init's and
+// module_deinit's all, the refreshes and the connection that open on_update and on_key_event,
+// the hook's CallNextHookEx) run in the caller's state; those after one run in the default.
 #pragma once
 
 #include <xmmintrin.h>

@@ -64,10 +64,12 @@ struct StartState {
     int32_t ctrl_down;       // 1 after a Ctrl key went down, 0 after it went up
 
     // Lifecycle
-    int32_t wired;    // 1 from module_init to module_deinit; a second module_init does nothing
-    int32_t updating; // 1 while on_update runs; module_deinit ends a running update (0)
+    int32_t wired;    // 1 from module_init to the top of module_deinit; a second module_init
+                      // does nothing
+    int32_t closing;  // module_deinit calls under way: a module_init made inside one does nothing
+    int32_t updating; // 1 while on_update runs, against a periodic call made inside its calls out
     uint32_t life;    // module_deinit counts it up: a routine that finds another value after a
-                      // call out than at its entry returns at once
+                      // call out than at its entry returns at once (module/call_out.h)
 };
 
 // The values at load: every field 0 except these three.

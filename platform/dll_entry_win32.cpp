@@ -2,10 +2,10 @@
 // load failure; otherwise nothing happens at load or unload, and module_init does the wiring.
 #include <windows.h>
 
-#include "module/exports.h"
+#include "platform/platform.h"
 
-static_assert(DLL_PROCESS_ATTACH == dll_process_attach, "the attach notification");
+static_assert(DLL_PROCESS_ATTACH == plat_process_attach, "the attach notification");
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    return library_entry(reason) != 0 ? TRUE : FALSE;
+    return plat_may_load(reason) ? TRUE : FALSE;
 }

@@ -25,3 +25,11 @@ WindowHandle plat_find_window(const char* class_name);                         /
 intptr_t plat_send_message(WindowHandle window, uint32_t message, uintptr_t wparam,
                            intptr_t lparam); // SendMessageA
 bool plat_sse2_present(); // IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE)
+
+// The library's entry point's answer to a notification (`reason`, as DllMain receives it):
+// false, so that the load fails, when a process attaches on a processor without SSE2, with which
+// the module computes; true otherwise. Integer code only, so that it runs on any processor.
+constexpr uint32_t plat_process_attach = 1; // DLL_PROCESS_ATTACH
+inline bool plat_may_load(uint32_t reason) {
+    return reason != plat_process_attach || plat_sse2_present();
+}

@@ -17,7 +17,7 @@ build() { # <copy folder> <build folder> <SOURCE_DATE_EPOCH> <TZ>
         cd "$dir"
         export SOURCE_DATE_EPOCH="$3" TZ="$4"
         cmake --preset win32 -B "$bin" -DBUILD_TESTING=OFF >/dev/null
-        cmake --build "$bin" --target engine_start engine_bench >/dev/null
+        cmake --build "$bin" --target engine_start >/dev/null
     )
 }
 

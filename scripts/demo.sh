@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 source scripts/env.sh
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target engine_start engine_bench >/dev/null
+cmake --build --preset win32 --target engine_start >/dev/null
 mkdir -p out
 # Ctrl+E is typed for real (--keys typed): the display is one of our own, with no other program
 # to type into. Wine writes CR LF; a dying X connection at the end is the display going away.

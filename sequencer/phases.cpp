@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "fsuipc/link.h"
+#include "module/call_out.h"
 #include "module/catalogue.h"
-#include "module/host_services.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 #include "sequencer/sequencer.h"
@@ -28,31 +28,14 @@ uint32_t* result() {
     return &g_start.fsuipc_result;
 }
 
-// Every call out below is followed by update_ended(): when module_deinit ran inside it, the step
-// returns at once. Every computation after a call out follows fp_default_again().
+// Every call out below is made through module/call_out.h with the life on_update took: when
+// module_deinit ran inside it, the step returns at once. Every computation after a call out
+// follows fp_default_again().
 
-// Answers false when the update ended inside the exchange.
-bool exchange() {
-    link_exchange(result());
-    return !update_ended();
-}
-
-// raise_key_event; answers false when the update ended inside it.
-bool raise_on(uint32_t event) {
-    raise_key_event(event);
-    return !update_ended();
-}
-
-// EnergR to `value`: find_named_var into energr_id, then set_named_var. Answers false when the
-// update ended inside either.
-bool set_energr(double value) {
-    const int32_t id = find_named_var(energr_name);
-    if (update_ended()) {
-        return false;
-    }
-    g_start.energr_id = id;
-    set_named_var(id, value);
-    return !update_ended();
+// EnergR to `value`: find_named_var into energr_id, then set_named_var.
+bool set_energr(uint32_t life, double value) {
+    StartState& s = g_start;
+    return find_named_on(life, energr_name, &s.energr_id) && set_named_on(life, s.energr_id, value);
 }
 
 // Queues an 8-byte write of a speed value. A value that is not finite goes out as 0.0: the
@@ -71,8 +54,8 @@ void derive_speeds(int n) {
 
 // One exchange of an engine's write set, its records in the set's order. The set is a template
 // argument, so that each set's records are laid out at compile time: a step queues up to five.
-// Answers false when the update ended inside the exchange.
-template <const WriteSet& set> bool exchange_writes(int n) {
+// Answers false when module_deinit ran inside the exchange.
+template <const WriteSet& set> bool exchange_writes(uint32_t life, int n) {
     const double* const values[] = {g_start.spin, g_start.spin_per_k, g_start.spin_out};
     for (int i = 0; i < set.count; ++i) {
         const SpeedWrite& w = set.writes[i];
@@ -81,7 +64,7 @@ template <const WriteSet& set> bool exchange_writes(int n) {
     if (set.handover) {
         link_write(handover_offset.at[n], sizeof g_start.one_value, &g_start.one_value, result());
     }
-    return exchange();
+    return exchange_on(life);
 }
 
 void choose_engine() {
@@ -98,12 +81,12 @@ void choose_engine() {
     }
 }
 
-void phase1_step(int n) {
+void phase1_step(uint32_t life, int n, double dt) {
     StartState& s = g_start;
     link_read(firing_offset.at[n], 2, &s.firing_word, result());
     link_read(k_factor_offset, 8, &s.k_factor, result());
     link_read(scaler_offset, 2, &s.scaler_word, result());
-    if (!exchange()) {
+    if (!exchange_on(life)) {
         return;
     }
     fp_default_again();
@@ -111,7 +94,7 @@ void phase1_step(int n) {
     s.scaler_quarter = s.scaler_word / scaler_divisor;
     s.spin_ratio = s.scaler_quarter / s.k_factor;
     if (s.energized == 0) {
-        if (!set_energr(1.0)) {
+        if (!set_energr(life, 1.0)) {
             return;
         }
         s.energized = 1;
@@ -121,60 +104,66 @@ void phase1_step(int n) {
     const bool firing = s.firing_word != 0;
     if (s.spin[n] < spin_up_limit_factor * s.k_factor && !firing) {
         s.hold_timer = 0.0;
-        s.spin[n] = (spin_up_rate_factor * s.k_factor) * s.step_dt + s.spin[n];
+        s.spin[n] = (spin_up_rate_factor * s.k_factor) * dt + s.spin[n];
         derive_speeds(n);
-        exchange_writes<spin_up_writes>(n);
+        exchange_writes<spin_up_writes>(life, n);
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer < hold_time) {
-        s.hold_timer += s.step_dt;
+        s.hold_timer += dt;
         derive_speeds(n);
-        if (exchange_writes<hold_writes>(n)) {
+        if (exchange_writes<hold_writes>(life, n)) {
             raise_key_event(hold_step_event.at[n]);
         }
     } else if (s.spin[n] < speed_limit && !firing && s.hold_timer >= hold_time) {
-        s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
+        s.spin[n] = ramp_rate * dt + s.spin[n];
         derive_speeds(n);
-        exchange_writes<ramp_writes>(n);
+        exchange_writes<ramp_writes>(life, n);
     } else {
         // Hand-over to phase 2: the speeds written are those the engine's earlier steps left.
-        // The phase moves on once the exchange is made.
-        if (!exchange_writes<handover_writes>(n)) {
-            return;
-        }
+        // The phase moves on before the exchange, so that an arming that comes inside it (the
+        // engine back to phase 1) stands. Cut short by module_deinit, the hand-over is not made:
+        // the engine goes back to phase 1, unless something inside set it otherwise, and a life
+        // that follows hands it over again, its phase-1 end event with it.
         s.phase[n] = 2;
         s.phase2_countdown = phase2_countdown_start;
+        if (!exchange_writes<handover_writes>(life, n)) {
+            if (s.phase[n] == 2) {
+                s.phase[n] = 1;
+            }
+            return;
+        }
         raise_key_event(phase1_end_event.at[n]);
     }
 }
 
-void phase2_step(int n) {
+void phase2_step(uint32_t life, int n, double dt) {
     StartState& s = g_start;
     link_read(firing_offset.at[n], 2, &s.firing_word, result());
     link_read(speed_offset.at[n], 8, &s.spin[0], result());
-    if (!exchange()) {
+    if (!exchange_on(life)) {
         return;
     }
     fp_default_again();
 
-    s.spin[n] = ramp_rate * s.step_dt + s.spin[n];
+    s.spin[n] = ramp_rate * dt + s.spin[n];
     derive_speeds(n);
 
     if (s.firing_word == 0) {
-        if (exchange_writes<phase2_writes>(n)) {
+        if (exchange_writes<phase2_writes>(life, n)) {
             raise_key_event(phase23_step_event.at[n]);
         }
         return;
     }
     // The engine fires: write only while our speed exceeds what FSUIPC reports for it.
-    if (s.spin[n] > s.spin[0] && !exchange_writes<phase2_firing_writes>(n)) {
+    if (s.spin[n] > s.spin[0] && !exchange_writes<phase2_firing_writes>(life, n)) {
         return;
     }
     SimVar& firing_check = g_vars.firing_check_var[n];
-    if (!raise_on(phase23_step_event.at[n]) || !refresh_on(&firing_check)) {
+    if (!raise_on(life, phase23_step_event.at[n]) || !refresh_on(life, &firing_check)) {
         return;
     }
     fp_default_again();
     if (firing_check.value < firing_check_limit) {
-        if (!raise_on(firing_check_event.at[n])) {
+        if (!raise_on(life, firing_check_event.at[n])) {
             return;
         }
         fp_default_again();
@@ -190,18 +179,18 @@ void phase2_step(int n) {
     }
 }
 
-void phase3_step(int n) {
+void phase3_step(uint32_t life, int n) {
     StartState& s = g_start;
-    if (!refresh_running_sum()) {
+    if (!refresh_running_sum(life)) {
         return;
     }
     if (s.energized == 1) {
-        if (!set_energr(0.0)) {
+        if (!set_energr(life, 0.0)) {
             return;
         }
         s.energized = 0;
     }
-    if (!raise_on(phase23_step_event.at[n])) {
+    if (!raise_on(life, phase23_step_event.at[n])) {
         return;
     }
     fp_default_again();
@@ -221,7 +210,7 @@ void phase3_step(int n) {
 
 } // namespace
 
-void sequencer_step() {
+void sequencer_step(uint32_t life, double dt) {
     choose_engine();
     // Entry 0 of every table is not an engine: until some engine has qualified, nothing runs.
     const int n = g_start.current_engine;
@@ -230,13 +219,13 @@ void sequencer_step() {
     }
     switch (g_start.phase[n]) {
     case 1:
-        phase1_step(n);
+        phase1_step(life, n, dt);
         break;
     case 2:
-        phase2_step(n);
+        phase2_step(life, n, dt);
         break;
     case 3:
-        phase3_step(n);
+        phase3_step(life, n);
         break;
     default:
         break; // idle: no engine qualified, and the one last worked on is done

@@ -5,8 +5,9 @@
 #include <cmath>
 
 #include "fsuipc/link.h"
+#include "module/call_out.h"
 #include "module/catalogue.h"
-#include "module/host_services.h"
+#include "module/exports.h"
 #include "module/mxcsr_guard.h"
 #include "module/start_state.h"
 #include "sequencer/sequencer.h"
@@ -26,19 +27,17 @@ static_assert(step_threshold == 0.027777777777777776, "the step threshold is the
 static_assert(max_engine == 4, "the refreshes of a step name the four engines one by one");
 
 // One connection attempt: open, then the 0x0AEC check whatever open answered. Answers false when
-// the update ended inside it; an attempt so cut short counts no failure.
-bool connection_attempt() {
+// module_deinit ran inside it; an attempt so cut short counts no failure.
+bool connection_attempt(uint32_t life) {
     StartState& s = g_start;
-    link_open(s.wanted_sim_code, &s.fsuipc_result, s.request_block, request_block_size);
-    if (update_ended()) {
+    if (!open_on(life)) {
         return false;
     }
     if (s.fsuipc_result == LINK_OK) {
         s.connected = 1;
     }
     link_read(connect_check_offset, 2, &s.connect_check_word, &s.fsuipc_result);
-    link_exchange(&s.fsuipc_result);
-    if (update_ended()) {
+    if (!exchange_on(life)) {
         return false;
     }
     if (s.connect_check_word == 0) {
@@ -85,49 +84,49 @@ void update_switch_count(double count) {
     }
 }
 
-// The whole call but the entry's checks: returns at once when the update ended inside a call
+// The whole call but the entry's checks: returns at once when module_deinit ran inside a call
 // out. Every computation follows the latest run of call outs and a return to the default
 // floating-point state.
-void update() {
+void update(uint32_t life) {
     StartState& s = g_start;
-    if (s.connected == 0 && s.gave_up == 0 && !connection_attempt()) {
+    if (s.connected == 0 && s.gave_up == 0 && !connection_attempt(life)) {
         return;
     }
-    if (!refresh_on(&g_vars.sim_time_var)) {
+    if (!refresh_on(life, &g_vars.sim_time_var)) {
         return;
     }
     fp_default_again();
     if (!keep_time()) {
         return;
     }
+    // The step takes its interval before any call out of its own: a step that module_deinit
+    // cuts short leaves no time behind for the next life's first step.
+    const double dt = s.step_dt;
+    s.step_dt = 0.0;
     // The ten refreshes first, in their order, then the sums. The switch count's test takes the
     // engine count of the previous step, kept before the refresh.
     SimVars& v = g_vars;
-    if (!refresh_on(&v.arm_check_var) || !refresh_on(&v.switch_var[1]) ||
-        !refresh_on(&v.switch_var[2]) || !refresh_on(&v.switch_var[3]) ||
-        !refresh_on(&v.switch_var[4])) {
+    if (!refresh_on(life, &v.arm_check_var) || !refresh_on(life, &v.switch_var[1]) ||
+        !refresh_on(life, &v.switch_var[2]) || !refresh_on(life, &v.switch_var[3]) ||
+        !refresh_on(life, &v.switch_var[4])) {
         return;
     }
     const double previous_count = v.engine_count_var.value;
-    if (!refresh_on(&v.engine_count_var) || !refresh_running_sum()) {
+    if (!refresh_on(life, &v.engine_count_var) || !refresh_running_sum(life)) {
         return;
     }
     update_switch_count(previous_count); // in the default state refresh_running_sum set
     if (s.phase[0] == 1 && s.auto_armed == 1 && s.connected == 1) {
-        sequencer_step();
-        if (update_ended()) {
-            return;
-        }
+        sequencer_step(life, dt);
     }
-    s.step_dt = 0.0;
 }
 
 } // namespace
 
-bool refresh_running_sum() {
+bool refresh_running_sum(uint32_t life) {
     SimVar* const running = g_vars.engine_running_var;
-    if (!refresh_on(&running[1]) || !refresh_on(&running[2]) || !refresh_on(&running[3]) ||
-        !refresh_on(&running[4])) {
+    if (!refresh_on(life, &running[1]) || !refresh_on(life, &running[2]) ||
+        !refresh_on(life, &running[3]) || !refresh_on(life, &running[4])) {
         return false;
     }
     fp_default_again();
@@ -139,13 +138,15 @@ bool refresh_running_sum() {
     return true;
 }
 
+// `updating` guards against a periodic call made from inside one of the update's own call outs;
+// module_deinit clears it, so that a module initialised again inside such a call out can update.
 void ES_STDCALL on_update(uint32_t, uint32_t, uint32_t, uint32_t) {
     StartState& s = g_start;
     if (s.wired == 0 || s.updating != 0) {
         return;
     }
     const MxcsrGuard fp;
-    s.updating = update_running;
-    update();
+    s.updating = 1;
+    update(s.life);
     s.updating = 0;
 }

@@ -56,8 +56,9 @@ PanelText read_panel(std::string_view bytes);
 // The section named `name`, matched as the simulator matches it (any case); nullptr if none.
 const PanelSection* find_section(const PanelText& panel, std::string_view name);
 
-// The lowest gauge number missing below the section's highest ("gauge05, gauge07": 6);
-// -1 when the numbering has no gap. The simulator stops reading at that number.
+// The lowest gauge number missing below the section's highest, counted from 0 ("gauge00,
+// gauge01, gauge03": 2; "gauge05, gauge07": 0); -1 when the numbering has no gap. The simulator
+// stops reading at that number.
 int first_gap(const PanelSection& section);
 
 // Whether the simulator opens the window of the section `name`: a [WindowNN] section is read

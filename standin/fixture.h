@@ -10,7 +10,7 @@ struct Rig {
     LoadedModule module;
     bool loaded;
     bool initialised; // module_init called and no module_deinit since
-    char error[256];
+    char error[512];  // a full path and Windows' words for why it failed
 };
 
 extern Rig g_rig;

@@ -44,13 +44,18 @@ bool call_key_handler(uint32_t event, uint32_t data) {
     return g_host.key_handler(event, data, nullptr);
 }
 
-// What refresh_var, set_named_var and raise_key_event do last: leave another MXCSR behind, and
-// call into the module, if told to.
-void after_service(HostCallKind kind) {
+// What every service does last, if told to: call into the module.
+void reenter_if_due(HostCallKind kind) {
     if (g_host.knobs.reenter != nullptr && kind == g_host.knobs.reenter_kind &&
         ++g_host.knobs.reenter_seen == g_host.knobs.reenter_at) {
         g_host.knobs.reenter();
     }
+}
+
+// What refresh_var, set_named_var and raise_key_event do last: call into the module, and leave
+// another MXCSR behind, if told to.
+void after_service(HostCallKind kind) {
+    reenter_if_due(kind);
     if (g_host.knobs.leave_mxcsr != 0) {
         _mm_setcsr(g_host.knobs.leave_mxcsr);
     }
@@ -62,6 +67,7 @@ template <int N> uint32_t ES_STDCALL element_service(void* element) {
     HostCall& c = record(HostCallKind::element_service);
     c.a = N;
     c.ptr = element;
+    reenter_if_due(HostCallKind::element_service);
     return 0;
 }
 
@@ -70,6 +76,7 @@ template <int N> uint32_t ES_STDCALL element_value_service(void* element, uint32
     c.a = N;
     c.ptr = element;
     c.b = value;
+    reenter_if_due(HostCallKind::element_service);
     return 0;
 }
 
@@ -90,6 +97,7 @@ int32_t ES_STDCALL find_named_var(const char* name) {
     copy_name(c.name, name);
     const NamedVar* v = named(name);
     c.a = v != nullptr ? static_cast<uint32_t>(v->id) : 0;
+    reenter_if_due(HostCallKind::find_named_var);
     return v != nullptr ? v->id : 0;
 }
 
@@ -103,6 +111,7 @@ int32_t ES_STDCALL register_named_var(const char* name) {
         v->id = 0x7000 + g_host.named_count; // ids that no other number in the module equals
     }
     c.a = v != nullptr ? static_cast<uint32_t>(v->id) : 0;
+    reenter_if_due(HostCallKind::register_named_var);
     return v != nullptr ? v->id : 0;
 }
 
@@ -149,6 +158,7 @@ uint32_t ES_STDCALL add_key_handler(KeyHandlerFn handler, void* user_data) {
     c.b = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(user_data));
     g_host.key_handler = handler;
     ++g_host.key_handler_registrations;
+    reenter_if_due(HostCallKind::add_key_handler);
     return 1;
 }
 
@@ -162,6 +172,7 @@ uint32_t ES_STDCALL remove_key_handler(KeyHandlerFn handler, void* user_data) {
             g_host.key_handler = nullptr;
         }
     }
+    reenter_if_due(HostCallKind::remove_key_handler);
     return 1;
 }
 
@@ -173,6 +184,7 @@ uint32_t ES_STDCALL add_periodic(uint32_t id, PeriodicFn callback, uint32_t p3, 
     c.c = p4;
     g_host.periodic = callback;
     ++g_host.periodic_registrations;
+    reenter_if_due(HostCallKind::add_periodic);
     return 1;
 }
 
@@ -188,6 +200,7 @@ uint32_t ES_STDCALL remove_periodic(uint32_t id, PeriodicFn callback, uint32_t p
             g_host.periodic = nullptr;
         }
     }
+    reenter_if_due(HostCallKind::remove_periodic);
     return 1;
 }
 

@@ -56,7 +56,7 @@ struct HostKnobs {
     // The MXCSR that refresh_var, set_named_var and raise_key_event leave behind, as foreign
     // code running inside them might (0: the one they found).
     uint32_t leave_mxcsr;
-    // Something one of those three services does before it returns, as the simulator or another
+    // Something a service (any of them) does before it returns, as the simulator or another
     // gauge might: calls into the module, at the reenter_at-th call (counted from 1) of the
     // kind reenter_kind.
     HostCallKind reenter_kind;

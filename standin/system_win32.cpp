@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "standin/image.h"
 #include "standin/system.h"
@@ -40,6 +41,29 @@ LRESULT CALLBACK peer_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+// Windows' own words for an error code, with the file named where the words hold a place for
+// it ("%1 is not a valid Win32 application.") given as `file`, without the closing line end.
+std::string windows_words(DWORD code, const char* file) {
+    char* text = nullptr;
+    const DWORD size = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string words = size > 0 ? std::string(text, size) : "";
+    LocalFree(text);
+    while (!words.empty() &&
+           (words.back() == '\r' || words.back() == '\n' || words.back() == ' ')) {
+        words.pop_back();
+    }
+    if (words.empty()) {
+        return "error " + std::to_string(code);
+    }
+    const size_t insert = words.find("%1");
+    if (insert != std::string::npos) {
+        words.replace(insert, 2, file);
+    }
+    return words;
+}
+
 void module_directory_path(const char* name, char* out, DWORD size) {
     DWORD n = GetModuleFileNameA(nullptr, out, size);
     while (n > 0 && out[n - 1] != '\\' && out[n - 1] != '/') {
@@ -71,9 +95,9 @@ void code_section(const uint8_t* base, uintptr_t* begin, uintptr_t* end) {
 bool system_load_module(LoadedModule* out, const char* path, char* error, int error_size) {
     if (!own_desktop.made) {
         std::snprintf(error, static_cast<size_t>(error_size),
-                      "no desktop of its own could be made (error %lu), and on the user's desktop "
+                      "no desktop of its own could be made (%s), and on the user's desktop "
                       "the module could reach a running simulator's FSUIPC",
-                      GetLastError());
+                      windows_words(GetLastError(), "the desktop").c_str());
         return false;
     }
     char full[MAX_PATH];
@@ -83,8 +107,15 @@ bool system_load_module(LoadedModule* out, const char* path, char* error, int er
     }
     HMODULE lib = LoadLibraryA(path);
     if (lib == nullptr) {
-        std::snprintf(error, static_cast<size_t>(error_size), "cannot load %s (error %lu)", path,
-                      GetLastError());
+        const DWORD code = GetLastError();
+        const char* name = path; // the file's own name, for Windows' words to name it
+        for (const char* c = path; *c != 0; ++c) {
+            if (*c == '\\' || *c == '/') {
+                name = c + 1;
+            }
+        }
+        std::snprintf(error, static_cast<size_t>(error_size), "cannot load %s: %s", path,
+                      windows_words(code, name).c_str());
         return false;
     }
     auto* it = reinterpret_cast<ImportTableRecord*>(GetProcAddress(lib, "ImportTable"));

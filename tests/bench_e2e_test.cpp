@@ -105,6 +105,20 @@ TEST(BenchE2E, EnginesRunningAlreadyAreLeftAlone) {
     EXPECT_LT(r.engine[3].phase1_at, 0.0);
 }
 
+TEST(BenchE2E, EveryEngineRunningAlreadyIsNothingToStart) {
+    ScenarioOptions o;
+    for (int n = 1; n <= 4; ++n) {
+        o.engine[n].running_at_start = true;
+    }
+    const ScenarioResult r = run(o);
+    EXPECT_TRUE(r.work_order.empty()) << timeline_text(r);
+    EXPECT_EQ(r.key_events, 0);
+    const std::string summary = scenario_summary(o, r);
+    EXPECT_NE(summary.find("nothing to start: every engine was running"), std::string::npos)
+        << summary;
+    EXPECT_EQ(summary.find("sequence not over"), std::string::npos);
+}
+
 TEST(BenchE2E, EngineThatNeverFiresHoldsTheSequenceInPhase2) {
     ScenarioOptions o;
     o.command = StartCommand::key_event;
@@ -168,9 +182,13 @@ TEST(BenchE2E, FsuipcAbsentOrRefusing) {
         EXPECT_TRUE(r.work_order.empty()) << timeline_text(r);
         EXPECT_EQ(r.key_events, c.key_events);
         EXPECT_EQ(r.energr_sets, 0);
-        // Six attempts, then the module gives up for good.
+        // Six attempts, then the module gives up for good; the summary says so.
         EXPECT_LE(r.exchanges, 6u);
         EXPECT_FALSE(r.time_limit_hit);
+        const std::string summary = scenario_summary(o, r);
+        EXPECT_NE(summary.find("nothing started: FSUIPC"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("gave up on it after six failed attempts"), std::string::npos);
+        EXPECT_EQ(summary.find("sequence not over"), std::string::npos);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -121,35 +122,25 @@ std::vector<std::string> split(const std::string& s, const std::string& by) {
     return parts;
 }
 
-// The whole field as a number, as a spreadsheet or a CSV reader in the "C" locale reads it.
-double number(const std::string& field) {
+// The whole field as a number, as a spreadsheet reads it with `mark` for its decimal mark.
+double number(std::string field, char mark) {
+    EXPECT_EQ(field.find(mark == '.' ? ',' : '.'), std::string::npos)
+        << "the other mark: " << field;
+    std::replace(field.begin(), field.end(), mark, '.');
     char* end = nullptr;
     const double v = std::strtod(field.c_str(), &end);
     EXPECT_TRUE(!field.empty() && *end == 0) << "not a number: " << field;
     return v;
 }
 
-TEST(StepsCsv, OneRowPerModuleStepWithADotWhateverTheLocale) {
+// Each style of the command line: ',' with decimal points, ';' with decimal commas (for a
+// spreadsheet set to a comma-decimal locale), whatever the program's own locale.
+TEST(StepsCsv, OneRowPerModuleStepInEachStyleWhateverTheLocale) {
     ScenarioOptions o;
     o.engines = 2;
     o.rate = 50; // not every call makes a step
     const ScenarioResult r = run_scenario(o);
     ASSERT_TRUE(r.ok) << r.error;
-
-    const char* locale = comma_locale();
-    const std::string csv = steps_csv(o, r);
-    std::setlocale(LC_NUMERIC, "C");
-    SCOPED_TRACE(locale != nullptr ? locale : "no comma locale on this machine");
-
-    ASSERT_GE(csv.size(), 2u);
-    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
-    std::vector<std::string> lines = split(csv.substr(0, csv.size() - 2), "\r\n");
-    for (const std::string& line : lines) {
-        ASSERT_EQ(line.find('\n'), std::string::npos) << "a bare line feed";
-    }
-    EXPECT_EQ(lines[0], "time,engine1_speed,engine1_phase,engine1_stage,engine1_fired,"
-                        "engine1_running,engine2_speed,engine2_phase,engine2_stage,"
-                        "engine2_fired,engine2_running,EnergR");
     std::vector<const Sample*> steps;
     for (const Sample& s : r.samples) {
         if (s.step) {
@@ -157,21 +148,43 @@ TEST(StepsCsv, OneRowPerModuleStepWithADotWhateverTheLocale) {
         }
     }
     ASSERT_LT(steps.size(), r.samples.size());
-    ASSERT_EQ(lines.size(), steps.size() + 1);
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const Sample& s = *steps[i];
-        const std::vector<std::string> f = split(lines[i + 1], ",");
-        ASSERT_EQ(f.size(), 12u) << lines[i + 1];
-        EXPECT_EQ(number(f[0]), s.t);
-        for (int n = 1; n <= 2; ++n) {
-            const size_t at = 1 + 5 * static_cast<size_t>(n - 1);
-            EXPECT_EQ(number(f[at]), s.speed[n]) << lines[i + 1];
-            EXPECT_EQ(f[at + 1], std::to_string(stage_phase(s.stage[n])));
-            EXPECT_EQ(f[at + 2], stage_name(s.stage[n]));
-            EXPECT_EQ(f[at + 3], s.fired[n] ? "1" : "0");
-            EXPECT_EQ(f[at + 4], s.running[n] ? "1" : "0");
+
+    for (const char separator : {',', ';'}) {
+        const CsvStyle style = csv_style_for(separator);
+        SCOPED_TRACE(std::string("separator ") + separator);
+        EXPECT_EQ(style.decimal_mark, separator == ';' ? ',' : '.');
+        const char* locale = comma_locale();
+        const std::string csv = steps_csv(o, r, style);
+        std::setlocale(LC_NUMERIC, "C");
+        SCOPED_TRACE(locale != nullptr ? locale : "no comma locale on this machine");
+
+        ASSERT_GE(csv.size(), 2u);
+        EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+        std::vector<std::string> lines = split(csv.substr(0, csv.size() - 2), "\r\n");
+        for (const std::string& line : lines) {
+            ASSERT_EQ(line.find('\n'), std::string::npos) << "a bare line feed";
         }
-        EXPECT_EQ(number(f[11]), s.energr);
+        std::string header = "time,engine1_speed,engine1_phase,engine1_stage,engine1_fired,"
+                             "engine1_running,engine2_speed,engine2_phase,engine2_stage,"
+                             "engine2_fired,engine2_running,EnergR";
+        std::replace(header.begin(), header.end(), ',', separator);
+        EXPECT_EQ(lines[0], header);
+        ASSERT_EQ(lines.size(), steps.size() + 1);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Sample& s = *steps[i];
+            const std::vector<std::string> f = split(lines[i + 1], std::string(1, separator));
+            ASSERT_EQ(f.size(), 12u) << lines[i + 1];
+            EXPECT_EQ(number(f[0], style.decimal_mark), s.t);
+            for (int n = 1; n <= 2; ++n) {
+                const size_t at = 1 + 5 * static_cast<size_t>(n - 1);
+                EXPECT_EQ(number(f[at], style.decimal_mark), s.speed[n]) << lines[i + 1];
+                EXPECT_EQ(f[at + 1], std::to_string(stage_phase(s.stage[n])));
+                EXPECT_EQ(f[at + 2], stage_name(s.stage[n]));
+                EXPECT_EQ(f[at + 3], s.fired[n] ? "1" : "0");
+                EXPECT_EQ(f[at + 4], s.running[n] ? "1" : "0");
+            }
+            EXPECT_EQ(number(f[11], style.decimal_mark), s.energr);
+        }
     }
 }
 

@@ -199,10 +199,35 @@ TEST(Options, DefaultsAndValues) {
 }
 
 TEST(Options, HelpExitsZero) {
+    for (const char* ask : {"--help", "-h", "/?"}) {
+        BenchOptions b;
+        std::string m;
+        EXPECT_EQ(parse({ask}, &b, &m), 0) << ask;
+        EXPECT_NE(m.find("--engines"), std::string::npos) << ask;
+        // Every default shown lies in its option's own range: none for the second start key,
+        // whose "none" is a negative time.
+        EXPECT_EQ(m.find("=-1"), std::string::npos) << m;
+    }
+}
+
+TEST(Options, CsvSeparatorGoesWithItsDecimalMark) {
+    // By name too: PowerShell takes a bare ; for the end of the command.
+    const struct {
+        const char* given;
+        char separator, decimal_mark;
+    } cases[] = {{",", ',', '.'}, {"comma", ',', '.'}, {";", ';', ','}, {"semicolon", ';', ','}};
+    for (const auto& c : cases) {
+        BenchOptions b;
+        std::string m;
+        ASSERT_EQ(parse({"--csv-separator", c.given}, &b, &m), -1) << m;
+        EXPECT_EQ(b.csv_style.separator, c.separator) << c.given;
+        EXPECT_EQ(b.csv_style.decimal_mark, c.decimal_mark) << c.given;
+    }
     BenchOptions b;
     std::string m;
-    EXPECT_EQ(parse({"--help"}, &b, &m), 0);
-    EXPECT_NE(m.find("--engines"), std::string::npos);
+    ASSERT_EQ(parse({}, &b, &m), -1) << m;
+    EXPECT_EQ(b.csv_style.separator, ',');
+    EXPECT_EQ(b.csv_style.decimal_mark, '.');
 }
 
 TEST(Options, BadArgumentsGetAReasonAndExit2) {
@@ -239,6 +264,7 @@ TEST(Options, BadArgumentsGetAReasonAndExit2) {
         {{"--rise-time", "0"}, "--rise-time"},
         {{"--start-at", "50", "-t", "20"}, "--start-at"},
         {{"--second-start-key", "0.5"}, "--second-start-key"},
+        {{"--csv-separator", "\t"}, "--csv-separator"},
         {{"--bogus"}, "--bogus"},
         {{"stray"}, "stray"},
         {{"-n"}, "--engines"},

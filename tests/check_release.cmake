@@ -1,13 +1,16 @@
 # Builds the release archive twice, as the release target does, into two folders of the test's
 # own (the second under another time zone), and checks it: the same bytes both times; its
 # checksum file passes sha256sum -c; it holds exactly the .gau, engine_setup.exe,
-# engine_bench.exe, INSTALL.txt, chart.svg and SHA256SUMS; the .gau, engine_setup and the bench
-# are the built ones, and the bench needs no DLL but Windows' own; SHA256SUMS passes sha256sum -c after unpacking; the version resource's
-# FileVersion is the version in the archive's name. Then the unpacked bench runs as a user
-# runs it (through EMULATOR): with no arguments from another folder, it finds the .gau beside
-# itself and gives the default four-engine start; with --gau it runs a copy kept elsewhere. The
-# unpacked engine_setup.exe installs, checks and removes the .gau beside it on a fixture aircraft
-# (check_setup_program.cmake).
+# engine_bench.exe, INSTALL.txt, sample_chart.svg and SHA256SUMS; the .gau, engine_setup and the
+# bench are the built ones, and both programs pass check_program_file.cmake (Windows XP's
+# imports, the asInvoker manifest, the version); SHA256SUMS passes sha256sum -c after
+# unpacking; the .gau's FileVersion is the version in the archive's name. Then the unpacked bench runs as a user runs it (through EMULATOR): twice in
+# the unpacked folder, as INSTALL.txt has it, after which SHA256SUMS still passes (the bench
+# overwrites no file of the archive) and it said where its chart went; with no arguments from
+# another folder, it finds the .gau beside itself and gives the default four-engine start; with
+# --gau it runs a copy kept elsewhere; a missing or wrong module is said in Windows' own words.
+# The unpacked engine_setup.exe installs, checks and removes the .gau beside it on a fixture
+# aircraft (check_setup_program.cmake).
 #
 # Takes release.cmake's variables (but STAGE_DIR and OUT_DIR), OBJDUMP (mingw's objdump) and
 # WORK_DIR, a scratch folder.
@@ -72,7 +75,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${archive} OUTPUT_VARIABLE li
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
-set(expected INSTALL.txt SHA256SUMS chart.svg engine_bench.exe engine_setup.exe engine_start.gau)
+set(expected INSTALL.txt SHA256SUMS engine_bench.exe engine_setup.exe engine_start.gau
+             sample_chart.svg)
 if(NOT rc EQUAL 0 OR NOT listing STREQUAL expected)
     problem("the archive holds [${listing}], not [${expected}]")
 endif()
@@ -95,16 +99,21 @@ foreach(pair "engine_start.gau;${GAU}" "engine_bench.exe;${BENCH}" "engine_setup
     endif()
 endforeach()
 
-execute_process(COMMAND ${SHA256SUM} -c SHA256SUMS WORKING_DIRECTORY ${unpacked}
-                OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
-foreach(f INSTALL.txt chart.svg engine_bench.exe engine_setup.exe engine_start.gau)
-    if(NOT out MATCHES "(^|\n)${f}: OK\n")
-        problem("SHA256SUMS does not vouch for ${f}")
+# sha256sum -c SHA256SUMS in the unpacked folder: every file of the archive vouched for.
+function(check_sums when)
+    execute_process(COMMAND ${SHA256SUM} -c SHA256SUMS WORKING_DIRECTORY ${unpacked}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+    foreach(f INSTALL.txt engine_bench.exe engine_setup.exe engine_start.gau sample_chart.svg)
+        if(NOT out MATCHES "(^|\n)${f}: OK\n")
+            problem("${when}: SHA256SUMS does not vouch for ${f}")
+        endif()
+    endforeach()
+    if(NOT rc EQUAL 0)
+        problem("${when}: sha256sum -c SHA256SUMS fails:\n${out}")
     endif()
-endforeach()
-if(NOT rc EQUAL 0)
-    problem("sha256sum -c SHA256SUMS fails:\n${out}")
-endif()
+    set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+check_sums("unpacked")
 
 foreach(f ${expected})
     if(NOT EXISTS ${unpacked}/${f})
@@ -112,17 +121,9 @@ foreach(f ${expected})
     endif()
 endforeach()
 
-# The version resource's FileVersion string, in UTF-16LE: key, terminator, padding to four
-# bytes, value, terminator.
-function(utf16_hex text out)
-    string(HEX "${text}" hex)
-    string(REGEX REPLACE "(..)" "\\100" hex "${hex}")
-    set(${out} ${hex} PARENT_SCOPE)
-endfunction()
-file(READ ${unpacked}/engine_start.gau gau HEX)
-utf16_hex("FileVersion" key)
-utf16_hex("${name_version}" value)
-if(NOT gau MATCHES "${key}0000(0000)?${value}0000")
+include(${CMAKE_CURRENT_LIST_DIR}/windows_file.cmake)
+es_has_file_version(${unpacked}/engine_start.gau ${name_version} has_version)
+if(NOT has_version)
     problem("the .gau's FileVersion is not ${name_version}")
 endif()
 
@@ -138,55 +139,77 @@ if(NOT guide MATCHES "engine_start ${name_version}"
             "contents lack \"When Ctrl+E does nothing\", or its installing does not lead with "
             "the double click")
 endif()
-file(READ ${unpacked}/chart.svg chart LIMIT 200)
+file(READ ${unpacked}/sample_chart.svg chart LIMIT 200)
 if(NOT chart MATCHES "<svg")
-    problem("chart.svg is no SVG")
+    problem("sample_chart.svg is no SVG")
 endif()
 
-# The bench is self-contained: it imports from Windows' own DLLs alone (mingw's runtime and
-# everything else linked in).
-execute_process(COMMAND ${OBJDUMP} -p ${unpacked}/engine_bench.exe OUTPUT_VARIABLE dump
-                RESULT_VARIABLE rc)
-string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-list(TRANSFORM imports REPLACE "DLL Name: " "")
-list(TRANSFORM imports TOUPPER)
-set(windows_own KERNEL32.DLL USER32.DLL GDI32.DLL ADVAPI32.DLL MSVCRT.DLL)
-set(foreign ${imports})
-list(REMOVE_ITEM foreign ${windows_own})
-if(NOT rc EQUAL 0 OR NOT imports OR foreign)
-    problem("engine_bench.exe imports ${imports}; not Windows' own: ${foreign}")
-endif()
+# The two programs as Windows sees them: imports of Windows XP alone (mingw's runtime and
+# everything else linked in), the manifest that runs them as the invoker, and the version.
+foreach(program engine_bench.exe engine_setup.exe)
+    execute_process(COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${OBJDUMP} -DPROGRAM=${unpacked}/${program}
+                            -DVERSION=${name_version}
+                            -P ${CMAKE_CURRENT_LIST_DIR}/check_program_file.cmake
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        problem("${program}:\n${out}")
+    endif()
+endforeach()
 
-# The unpacked bench, run from another folder: with no arguments it loads the .gau beside
-# itself, not a file of that name in the working folder, and gives the default start, whose
-# chart is the archive's.
 function(run_bench folder out_var)
-    file(MAKE_DIRECTORY ${WORK_DIR}/${folder})
+    file(MAKE_DIRECTORY ${folder})
     execute_process(COMMAND ${EMULATOR} ${unpacked}/engine_bench.exe --quiet ${ARGN}
-                    WORKING_DIRECTORY ${WORK_DIR}/${folder}
+                    WORKING_DIRECTORY ${folder}
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
     set(${out_var} "exit ${rc}\n${out}${err}" PARENT_SCOPE)
 endfunction()
 set(full_start "^exit 0\n.*came to run in the order: 3, 4, 2, 1")
+
+# Twice in the unpacked folder, as a user who follows INSTALL.txt runs it: the chart goes beside
+# the archive's files, the bench says where in full, and every file of the archive is as it came.
+foreach(time first second)
+    run_bench(${unpacked} out)
+    if(NOT out MATCHES "${full_start}" OR NOT out MATCHES "\nChart: ([A-Za-z]:|/)[^\n]*chart\\.svg\r?\n")
+        problem("the ${time} run in the unpacked folder:\n${out}")
+    endif()
+endforeach()
+check_sums("after two runs in the unpacked folder")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${unpacked}/chart.svg
+                        ${unpacked}/sample_chart.svg RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    problem("the run's chart.svg in the unpacked folder is not the sample's start")
+endif()
+
+# The unpacked bench, run from another folder: with no arguments it loads the .gau beside
+# itself, not a file of that name in the working folder, and gives the default start, whose
+# chart is the archive's sample.
 file(MAKE_DIRECTORY ${WORK_DIR}/run)
 file(WRITE ${WORK_DIR}/run/engine_start.gau "not a module")
-run_bench(run out)
+run_bench(${WORK_DIR}/run out)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/run/chart.svg
-                        ${unpacked}/chart.svg RESULT_VARIABLE rc)
+                        ${unpacked}/sample_chart.svg RESULT_VARIABLE rc)
 if(NOT out MATCHES "${full_start}" OR NOT rc EQUAL 0)
     problem("the unpacked bench's default run (its chart is the archive's: ${rc}):\n${out}")
+endif()
+
+# A module that is no module: said in Windows' own words, not by an error number.
+run_bench(${WORK_DIR}/run out --gau engine_start.gau)
+if(NOT out MATCHES "^exit 1\n.*cannot load [^\n]*engine_start.gau: [^\n]*[A-Za-z]"
+   OR out MATCHES "error [0-9]")
+    problem("the unpacked bench on a text file as its module:\n${out}")
 endif()
 
 # --gau: a copy in another folder (as in an aircraft's panel folder), with none beside the
 # bench any more; without --gau the bench then finds no module.
 file(MAKE_DIRECTORY ${WORK_DIR}/panel)
 file(RENAME ${unpacked}/engine_start.gau ${WORK_DIR}/panel/engine_start.gau)
-run_bench(run out --gau ../panel/engine_start.gau)
+run_bench(${WORK_DIR}/run out --gau ../panel/engine_start.gau)
 if(NOT out MATCHES "${full_start}")
     problem("the unpacked bench with --gau ../panel/engine_start.gau:\n${out}")
 endif()
-run_bench(run out)
-if(NOT out MATCHES "^exit 1\n.*cannot load")
+run_bench(${WORK_DIR}/run out)
+if(NOT out MATCHES "^exit 1\n.*cannot load [^\n]*engine_start.gau: [^\n]*[A-Za-z]"
+   OR out MATCHES "error [0-9]")
     problem("the unpacked bench ran with no .gau beside it:\n${out}")
 endif()
 

@@ -1,12 +1,11 @@
 # engine_setup as a user runs it, on a fixture aircraft (a panel.cfg with CR LF and comments in a
 # folder whose name is not ASCII, named in another case than on the disk): install, check and
 # remove each do their part, and install then remove gives back panel.cfg byte for byte. With no
-# arguments and no console of its own it prints its usage (exit 2). Given OBJDUMP, the program
-# (a Windows one) must also import only from Windows' own DLLs, and from them only functions
-# that Windows XP SP3 has.
+# arguments and no console of its own it prints its usage (exit 2). (What the Windows program
+# imports and carries: check_program_file.cmake.)
 #
 # cmake -DPROGRAM=<engine_setup> [-DEMULATOR=<runner>] [-DGAU=<engine_start.gau to install>]
-#       [-DOBJDUMP=<objdump>] -DWORK_DIR=<scratch folder> -P check_setup_program.cmake
+#       -DWORK_DIR=<scratch folder> -P check_setup_program.cmake
 cmake_policy(VERSION 3.25)
 
 set(problems "")
@@ -63,60 +62,6 @@ endif()
 run_setup(out)
 if(NOT out MATCHES "^exit 2\n.*usage: engine_setup COMMAND PLACE")
     problem("with no arguments:\n${out}")
-endif()
-
-if(OBJDUMP)
-    # What the program imports, as DLL:function; all of it on Windows XP SP3.
-    set(allowed_imports
-        KERNEL32.DLL:CloseHandle KERNEL32.DLL:CreateDirectoryW KERNEL32.DLL:CreateFileW
-        KERNEL32.DLL:CreateSemaphoreW
-        KERNEL32.DLL:DeleteCriticalSection KERNEL32.DLL:DeleteFileW
-        KERNEL32.DLL:EnterCriticalSection KERNEL32.DLL:FindClose KERNEL32.DLL:FindFirstFileW
-        KERNEL32.DLL:FindNextFileW KERNEL32.DLL:FlushFileBuffers KERNEL32.DLL:FormatMessageA
-        KERNEL32.DLL:FormatMessageW KERNEL32.DLL:FreeLibrary KERNEL32.DLL:GetConsoleMode
-        KERNEL32.DLL:GetConsoleProcessList KERNEL32.DLL:GetConsoleWindow
-        KERNEL32.DLL:GetCurrentThreadId KERNEL32.DLL:GetFileAttributesW
-        KERNEL32.DLL:GetFullPathNameW KERNEL32.DLL:GetLastError KERNEL32.DLL:GetModuleFileNameW
-        KERNEL32.DLL:GetModuleHandleA KERNEL32.DLL:GetModuleHandleW KERNEL32.DLL:GetProcAddress
-        KERNEL32.DLL:GetStartupInfoW KERNEL32.DLL:GetStdHandle
-        KERNEL32.DLL:InitializeCriticalSection KERNEL32.DLL:IsDBCSLeadByteEx
-        KERNEL32.DLL:LeaveCriticalSection KERNEL32.DLL:LoadLibraryA KERNEL32.DLL:LoadLibraryW
-        KERNEL32.DLL:LocalFree KERNEL32.DLL:MoveFileExW KERNEL32.DLL:MultiByteToWideChar
-        KERNEL32.DLL:ReadFile KERNEL32.DLL:ReleaseSemaphore KERNEL32.DLL:SetLastError
-        KERNEL32.DLL:SetUnhandledExceptionFilter KERNEL32.DLL:Sleep KERNEL32.DLL:TlsAlloc
-        KERNEL32.DLL:TlsFree KERNEL32.DLL:TlsGetValue KERNEL32.DLL:TlsSetValue
-        KERNEL32.DLL:VirtualProtect KERNEL32.DLL:VirtualQuery KERNEL32.DLL:WaitForSingleObject
-        KERNEL32.DLL:WideCharToMultiByte KERNEL32.DLL:WriteConsoleW KERNEL32.DLL:WriteFile
-        SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW SHELL32.DLL:ShellExecuteW
-        USER32.DLL:MessageBoxW
-        USER32.DLL:AdjustWindowRectEx USER32.DLL:DialogBoxIndirectParamW USER32.DLL:DrawTextW
-        USER32.DLL:EndDialog USER32.DLL:GetDC USER32.DLL:GetDlgItem USER32.DLL:GetWindowLongW
-        USER32.DLL:MapDialogRect USER32.DLL:ReleaseDC USER32.DLL:SendDlgItemMessageW
-        USER32.DLL:SendMessageW USER32.DLL:SetDlgItemTextW USER32.DLL:SetFocus
-        USER32.DLL:SetForegroundWindow USER32.DLL:SetWindowLongW USER32.DLL:SetWindowPos
-        USER32.DLL:SystemParametersInfoW USER32.DLL:CallWindowProcW USER32.DLL:FindWindowExW
-        USER32.DLL:GetWindowTextW GDI32.DLL:SelectObject
-        OLE32.DLL:CoTaskMemFree OLE32.DLL:OleInitialize OLE32.DLL:OleUninitialize)
-    # mingw's C runtime links against msvcrt.dll, which every Windows since 2000 carries whole.
-    execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-    string(REGEX MATCH "The Import Tables.*" import_part "${dump}")
-    string(REGEX REPLACE "The Export Tables.*" "" import_part "${import_part}")
-    string(REPLACE "\n" ";" import_lines "${import_part}")
-    set(dll "")
-    set(count 0)
-    foreach(line IN LISTS import_lines)
-        if(line MATCHES "DLL Name: ([^ \t]+)")
-            string(TOUPPER "${CMAKE_MATCH_1}" dll)
-        elseif(line MATCHES "^\t[0-9a-fA-F]+\t +[0-9]+ +([A-Za-z_][A-Za-z0-9_]*)$")
-            math(EXPR count "${count} + 1")
-            if(NOT dll STREQUAL "MSVCRT.DLL" AND NOT "${dll}:${CMAKE_MATCH_1}" IN_LIST allowed_imports)
-                problem("imports ${dll}:${CMAKE_MATCH_1}, not in the allowed set")
-            endif()
-        endif()
-    endforeach()
-    if(NOT rc EQUAL 0 OR count EQUAL 0)
-        problem("no imports read from ${PROGRAM}")
-    endif()
 endif()
 
 if(problems)

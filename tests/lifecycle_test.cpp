@@ -170,6 +170,87 @@ TEST_F(Lifecycle, CallbacksAfterDeinitDoNothing) {
     EXPECT_EQ(g_peer.exchanges, exchanges);
 }
 
+// The same from inside module_deinit's own calls out, as a host may make them while it takes the
+// registrations back: a periodic call with a step due, armed and connected, and the automatic
+// start's key event make no host call and no exchange, and a module_init registers nothing.
+// Afterwards nothing is registered.
+struct InsideDeinit {
+    PeriodicFn periodic;
+    KeyHandlerFn handler;
+    int calls;          // made from inside
+    int host_calls;     // the host's calls logged meanwhile
+    uint32_t exchanges; // messages the add-on received meanwhile
+};
+InsideDeinit g_inside;
+
+void periodic_call_inside() {
+    const HostCallMxcsr call;
+    host_set(0x25C, 5.0);
+    g_inside.periodic(0, 0, 0, 0);
+}
+
+void key_event_inside() {
+    const HostCallMxcsr call;
+    EXPECT_FALSE(g_inside.handler(0x102B0, 0, nullptr));
+}
+
+template <void (*calls)()> void inside_deinit() {
+    const int log = g_host.log_count;
+    const uint32_t exchanges = g_peer.exchanges;
+    calls();
+    ++g_inside.calls;
+    g_inside.host_calls += g_host.log_count - log;
+    g_inside.exchanges += g_peer.exchanges - exchanges;
+}
+
+struct InsideDeinitCase {
+    const char* what;
+    HostCallKind service;
+    void (*reenter)();
+};
+
+TEST_F(Lifecycle, CallbacksFromInsideDeinitsCallsOutDoNothing) {
+    const InsideDeinitCase cases[] = {
+        {"periodic call inside remove_key_handler", K::remove_key_handler,
+         inside_deinit<periodic_call_inside>},
+        {"periodic call inside remove_periodic", K::remove_periodic,
+         inside_deinit<periodic_call_inside>},
+        {"key event inside remove_key_handler", K::remove_key_handler,
+         inside_deinit<key_event_inside>},
+        {"key event inside remove_periodic", K::remove_periodic, inside_deinit<key_event_inside>},
+        {"module_init inside remove_key_handler", K::remove_key_handler, inside_deinit<rig_init>},
+        {"module_init inside remove_periodic", K::remove_periodic, inside_deinit<rig_init>},
+    };
+    for (const InsideDeinitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(rig_load()) << g_rig.error;
+        peer_start();
+        peer_put_double(0x2440, 1.0); // k factor
+        peer_put16(0x08C8, 16384);    // scaler
+        host_set(0x10B, 4.0);         // the engine count
+        rig_init();
+        g_inside = InsideDeinit{};
+        g_inside.periodic = reinterpret_cast<PeriodicFn>(const_cast<void*>(g_host.log[0].ptr));
+        g_inside.handler = reinterpret_cast<KeyHandlerFn>(const_cast<void*>(g_host.log[1].ptr));
+        host_tick(1.0); // connects
+        ASSERT_EQ(g_peer.exchanges, 2u);
+        host_key_event(0x102B0); // armed
+        host_tick(2.0);          // a step of engine 3
+        ASSERT_EQ(g_peer.exchanges, 4u);
+        g_host.knobs.reenter_kind = c.service;
+        g_host.knobs.reenter_at = 1;
+        g_host.knobs.reenter = c.reenter;
+        rig_deinit();
+        EXPECT_EQ(g_inside.calls, 1);
+        EXPECT_EQ(g_inside.host_calls, 0);
+        EXPECT_EQ(g_inside.exchanges, 0u);
+        EXPECT_EQ(g_host.periodic, nullptr);
+        EXPECT_EQ(g_host.periodic_registrations, 0);
+        EXPECT_EQ(g_host.key_handler, nullptr);
+        EXPECT_EQ(g_host.key_handler_registrations, 0);
+    }
+}
+
 // ---- The request block, the hook and EnergR's identifier (native only: the module's state and
 // the Windows stand-in) ------------------------------------------------------------------------
 
@@ -255,18 +336,18 @@ TEST_F(Lifecycle, HookAfterDeinitPassesEveryKeyOn) {
 struct EntryCase {
     bool sse2;
     uint32_t reason; // DLL_PROCESS_DETACH 0, _ATTACH 1, DLL_THREAD_ATTACH 2, _DETACH 3
-    int32_t answer;
+    bool answer;
 };
 
 TEST_F(Lifecycle, EntryRefusesAProcessorWithoutSse2) {
     const EntryCase cases[] = {
-        {true, 1, 1},  {true, 0, 1},  {true, 2, 1},  {true, 3, 1},
-        {false, 1, 0}, {false, 0, 1}, {false, 2, 1}, {false, 3, 1},
+        {true, 1, true},   {true, 0, true},  {true, 2, true},  {true, 3, true},
+        {false, 1, false}, {false, 0, true}, {false, 2, true}, {false, 3, true},
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "SSE2 " << c.sse2 << ", notification " << c.reason);
         g_native.no_sse2 = !c.sse2;
-        EXPECT_EQ(library_entry(c.reason), c.answer);
+        EXPECT_EQ(plat_may_load(c.reason), c.answer);
     }
     g_native.no_sse2 = false;
 }

@@ -273,6 +273,57 @@ TEST_F(Phases, FiringDuringTheHoldStage) {
     EXPECT_EQ(last_of(steps).events, std::vector<uint32_t>{ev_phase1_end[3]});
 }
 
+// ---- module_deinit and module_init inside a phase-1 exchange -------------------------------
+
+void deinit_then_init() {
+    rig_deinit();
+    rig_init();
+}
+
+// Cut short inside its write exchange by module_deinit, a hold step's interval (1 s, added to
+// the hold time before the exchange) is not added again: the next life's first step adds only
+// its own. At steps of 1/32 s from a hold time of 1 + 9/32 s, 71 hold steps are left.
+TEST_F(Phases, DeinitInsideAHoldStepsWritesThenInitAddsTheIntervalOnce) {
+    constexpr double dt = 1.0 / 32.0;
+    r.start(4.0);
+    r.arm();
+    ASSERT_EQ(r.step(5.0).label, "up"); // 20.0 at once
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_EQ(r.step(dt).label, "hold");
+    }
+    g_peer.knobs.reenter_at = g_peer.exchanges + 2; // the reads, then the writes of the step
+    g_peer.knobs.reenter = deinit_then_init;
+    r.step(1.0);
+    g_peer.knobs = PeerKnobs{};
+    ASSERT_TRUE(g_rig.initialised);
+    // The next life connects at the time's jump back to 0 of the next step, then steps.
+    std::vector<StepTrace> steps;
+    while (steps.size() < 200 && (steps.empty() || steps.back().label == "hold")) {
+        steps.push_back(r.step(dt));
+    }
+    ASSERT_EQ(first_bad(steps), "");
+    EXPECT_EQ(describe(runs_of(steps)), "holdx71 rampx1 ");
+}
+
+// 0x102B0 handed to the key handler inside the hand-over's exchange: the arming stands. The
+// hand-over ends as ever (its phase-1 end event raised), and the engine, back in phase 1 at
+// speed 0.0, spins up again at the next step.
+TEST_F(Phases, ArmingInsideTheHandOversExchangeStands) {
+    r.script[3].fires = [](int step) { return step == 1; };
+    r.start(4.0);
+    r.arm();
+    g_peer.knobs.reenter_at = g_peer.exchanges + 2; // the writes of the first step
+    g_peer.knobs.reenter = [] { host_key_event(ev_auto_start); };
+    const StepTrace hand = r.step();
+    g_peer.knobs = PeerKnobs{};
+    EXPECT_EQ(last_of(hand.events), ev_phase1_end[3]);
+    EXPECT_EQ(peer_get32(off_handover[3]), 1u);
+    const StepTrace next = r.step();
+    ASSERT_EQ(next.label, "up") << next.bad;
+    EXPECT_EQ(next.engine, 3);
+    EXPECT_EQ(next.spin, 4.0 * step_time);
+}
+
 // ---- Phase 2 -------------------------------------------------------------------------------
 
 TEST_F(Phases, Phase2CountsOnlyFiringSteps) {

@@ -1,0 +1,6 @@
+// The console the bench prints to.
+#pragma once
+
+// Whether the console is the program's own: the one Windows opens for a program started by a
+// double click, which closes with it. Never so natively.
+bool console_is_own();

@@ -1,0 +1,5 @@
+#include "bench/console.h"
+
+bool console_is_own() {
+    return false; // a terminal outlives the program
+}

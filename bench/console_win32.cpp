@@ -1,0 +1,8 @@
+#include <windows.h>
+
+#include "bench/console.h"
+
+bool console_is_own() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1;
+}
