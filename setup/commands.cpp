@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "setup/change_plan.h"
+#include "setup/command_line.h"
 #include "setup/discovery.h"
 #include "setup/file_system.h"
 #include "setup/module_version.h"
@@ -271,6 +272,7 @@ struct Place {
     const SetupOptions& options;
     const PanelChoice& choice;
     PanelTarget target;
+    std::size_t said = 0; // where the output for this panel folder begins
 };
 
 // Install and remove change nothing in a panel another aircraft's alias= borrows: they name the
@@ -282,9 +284,10 @@ bool refuse_alias(const Place& place, const LoadedPanel& panel, std::string* out
     const PanelTarget aliased = find_alias_panel(place.choice.aircraft, panel.alias);
     say(out, shown(place.target.cfg) + " borrows the panel of " + panel.alias +
                  " (alias= in its [fltsim] section): the simulator loads the panel in " +
-                 shown(aliased.folder) + "; run engine_setup " + place.options.command +
-                 " on that aircraft (" + shown(aliased.folder.parent_path()) +
-                 "), and the change will count for both" + unchanged);
+                 shown(aliased.folder) + "; run engine_setup " +
+                 setup_command_info(place.options.command).name + " on that aircraft (" +
+                 shown(aliased.folder.parent_path()) + "), and the change will count for both" +
+                 unchanged);
     return true;
 }
 
@@ -327,8 +330,16 @@ void plan_module(ChangePlan* plan, const SetupPath& source, const std::string& b
 }
 
 bool run(ChangePlan* plan, const Place& place, SetupFindings* findings, std::string* out) {
+    for (const FileStep& step : plan->steps) {
+        findings->changed.push_back({log_change(step.kind), step.path});
+    }
+    if (!place.options.dry_run) {
+        plan_log(plan, setup_command_text(place.options), place.target.folder,
+                 out->substr(place.said));
+    }
     const bool done = run_plan(plan, place.options.dry_run, out);
     findings->needs_admin = findings->needs_admin || plan->refused_by_windows;
+    findings->failures += !done && plan->refusal.empty() ? 1 : 0;
     return done;
 }
 
@@ -623,7 +634,7 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
     }
     findings->panels = static_cast<int>(choice.targets.size());
     if (choice.targets.empty()) {
-        if (options.command == "check") {
+        if (options.command == SetupCommand::check) {
             say(out, "verdict: not ready: no panel.cfg chosen");
         }
         return setup_not_done;
@@ -631,14 +642,22 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
     // With --all, the worst outcome of the panels.
     int code = setup_done;
     for (const PanelTarget& target : choice.targets) {
-        const Place place{options, choice, target};
+        Place place{options, choice, target};
         int result = setup_done;
-        if (options.command == "check") {
+        if (options.command == SetupCommand::check) {
             result = check(place, findings, out);
         } else {
             say(out, "panel.cfg: " + shown(target.cfg));
-            result = options.command == "install" ? install(place, findings, out)
-                                                  : remove(place, findings, out);
+            place.said = out->size();
+            const int failures = findings->failures;
+            result = options.command == SetupCommand::install ? install(place, findings, out)
+                                                              : remove(place, findings, out);
+            if (!options.dry_run && result != setup_done) {
+                log_refusal(setup_command_text(options), target.folder,
+                            findings->failures == failures ? LogOutcome::refused
+                                                           : LogOutcome::failed,
+                            out->substr(place.said), out);
+            }
         }
         code = std::max(code, result);
     }

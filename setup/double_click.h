@@ -1,24 +1,35 @@
 // engine_setup started by a double click: no command line, and a console of its own that would
-// vanish with the program. It asks for the aircraft folder in a dialog, shows what check finds,
-// offers to install (or to remove, when installed) and shows the outcome. The dialogs are a
-// seam: Windows' own (dialogs_win32.cpp), or a test's script.
+// vanish with the program. It asks for the aircraft folder (starting where the last aircraft
+// was), lets the user pick among several panel folders and, where the panel has no [Window00],
+// among the windows the simulator reads; it runs the dry run of each command first and offers
+// only what would succeed (Install, Update, Remove), says the outcome once, and offers another
+// aircraft. The dialogs are a seam: Windows' own (dialogs_win32.cpp), or a test's script.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
+
+enum class DialogIcon { information, warning, error };
 
 struct SetupDialogs {
-    // The folder the user chose (UTF-8); false when cancelled.
-    std::function<bool(std::string* folder)> choose_folder;
-    // A question with Yes and No; true for Yes.
-    std::function<bool(const std::string& text)> ask;
-    // A message with OK.
-    std::function<void(const std::string& text)> tell;
-    // Starts engine_setup again as administrator, for a folder Windows protects (empty: not
-    // offered); false when it did not start.
-    std::function<bool()> restart_as_admin;
+    // The folder the user chose (UTF-8), the dialog opened at `start` ("" for the desktop);
+    // false when cancelled.
+    std::function<bool(const std::string& start, std::string* folder)> choose_folder;
+    // One of `items` picked from a list: its index, or -1 when cancelled.
+    std::function<int(const std::string& text, const std::vector<std::string>& items)> pick;
+    // The actions that would succeed, as buttons, with a Cancel button after them: the index of
+    // the one pressed, or -1 for Cancel.
+    std::function<int(const std::string& text, const std::vector<std::string>& actions)> offer;
+    // The outcome with its icon, ending in the question whether to go on with another aircraft:
+    // true for yes.
+    std::function<bool(DialogIcon icon, const std::string& text)> outcome;
+    // Starts engine_setup again with an administrator's rights (Windows asks the user), for a
+    // folder Windows protects; false when it did not start. Empty where there is no such thing.
+    std::function<bool()> run_as_administrator;
 };
 
-// Runs the dialogs' round; `gau` is the module to install ("" for the one beside the program).
-// Returns the exit code of what it did (0 when the user cancelled).
+// Runs the dialogs' rounds until the user cancels the folder dialog or wants no other aircraft;
+// `gau` is the module to install ("" for the one beside the program). Returns the exit code of
+// the last thing it did (0 when it did nothing).
 int run_double_click(const SetupDialogs& dialogs, const std::string& gau);

@@ -8,26 +8,11 @@
 
 namespace {
 
-std::string utf8(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 1 ? size - 1 : 0, '\0');
-    if (size > 1) {
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-    }
-    return out;
-}
-
 void write(DWORD which, const std::string& text) {
     const HANDLE handle = GetStdHandle(which);
     DWORD mode = 0, done = 0;
     if (GetConsoleMode(handle, &mode)) {
-        const int size =
-            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        std::wstring wide(size > 0 ? size : 0, L'\0');
-        if (size > 0) {
-            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                                size);
-        }
+        const std::wstring wide = wide_text(text);
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
     } else {
         WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
@@ -48,7 +33,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
-        args.push_back(utf8(argv[i]));
+        args.push_back(utf8_text(argv[i]));
     }
     std::string out;
     const int code = run_setup(args, &out);

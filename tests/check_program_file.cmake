@@ -55,6 +55,13 @@ set(allowed_imports
     USER32.DLL:SetWindowsHookExA USER32.DLL:ShowWindow USER32.DLL:TranslateMessage
     USER32.DLL:UnhookWindowsHookEx
     SHELL32.DLL:SHBrowseForFolderW SHELL32.DLL:SHGetPathFromIDListW SHELL32.DLL:ShellExecuteW
+    USER32.DLL:AdjustWindowRectEx USER32.DLL:CallWindowProcW USER32.DLL:DialogBoxIndirectParamW
+    USER32.DLL:DrawTextW USER32.DLL:EndDialog USER32.DLL:FindWindowExW USER32.DLL:GetDC
+    USER32.DLL:GetDlgItem USER32.DLL:GetWindowLongW USER32.DLL:GetWindowTextW
+    USER32.DLL:MapDialogRect USER32.DLL:ReleaseDC USER32.DLL:SendDlgItemMessageW
+    USER32.DLL:SendMessageW USER32.DLL:SetDlgItemTextW USER32.DLL:SetWindowLongW
+    USER32.DLL:SetWindowPos USER32.DLL:SystemParametersInfoW GDI32.DLL:SelectObject
+    KERNEL32.DLL:CreateDirectoryW
     OLE32.DLL:CoTaskMemFree OLE32.DLL:OleInitialize OLE32.DLL:OleUninitialize)
 include(${CMAKE_CURRENT_LIST_DIR}/windows_file.cmake)
 es_imported_functions("${dump}" functions)

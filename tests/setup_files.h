@@ -114,6 +114,15 @@ inline std::string fake_module(bool exe = false, int build = 0) {
     return bytes;
 }
 
+// `text` with every `what` in it replaced by `with`.
+inline std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
+
 // A file held open by another program until this ends: Windows' share mode lets others read it
 // and nothing else; natively, an exclusive flock (the native file seam's "in use").
 class HeldFile {

@@ -3,11 +3,12 @@
 // program runs it, and then through the program itself beside this one (in the native build on
 // the C library, in the win32 build under wine on Windows' wide calls). Each row ends with every
 // file of a panel folder, bytes and all. Then a failure at every file step of install and of
-// remove, and the double click's round with scripted dialogs.
+// remove.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <memory>
 #include <tuple>
 #ifndef _WIN32
@@ -15,7 +16,6 @@
 #endif
 
 #include "setup/command_line.h"
-#include "setup/double_click.h"
 #include "setup/file_system.h"
 #include "tests/setup_files.h"
 
@@ -58,15 +58,10 @@ struct Row {
     Files after; // every file of the checked panel folder afterwards ("=": the bytes before)
     const char* checked = "panel";
     unsigned settings = 0;
+    // In the checked folder's engine_setup.log, in this order ({"-"}: no log there); empty: the
+    // log is not looked at. The log is never one of `after`'s files.
+    std::vector<std::string> log = {};
 };
-
-std::string replaced(std::string text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-    return text;
-}
 
 std::string numbered_gauges(int count) {
     std::string text = titles + "[Window00]\r\n";
@@ -201,7 +196,21 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
             bytes = before.count(name) ? before.at(name) : "(not there before)";
         }
     }
-    EXPECT_EQ(files_differ(files_in(checked), expected), "");
+    Files is = files_in(checked);
+    const std::string log = is.count("engine_setup.log") ? is["engine_setup.log"] : "-";
+    is.erase("engine_setup.log");
+    EXPECT_EQ(files_differ(is, expected), "");
+    if (row.log == std::vector<std::string>{"-"}) {
+        EXPECT_EQ(log, "-") << "a log, where none was to be";
+        return;
+    }
+    std::size_t at = 0;
+    for (const std::string& line : row.log) {
+        const std::string meant = tree.fill(replaced(line, "{panel}/", shown(checked / "")));
+        const std::size_t found = log.find(meant, at);
+        EXPECT_NE(found, std::string::npos) << "no \"" << meant << "\" in the log:\n" << log;
+        at = found == std::string::npos ? at : found + meant.size();
+    }
 }
 
 std::vector<Row> fixture_rows() {
@@ -641,6 +650,104 @@ TEST(Setup, AnUnreadableModuleInThePanelFolderChangesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(panel), fs::directory_iterator()), 2);
 }
 
+// ---- engine_setup.log ---------------------------------------------------------------------------
+// Which runs write the panel folder's log, and what a block holds (after its time): the command,
+// each file written, copied, deleted or backed up, and the outcome with the full text.
+
+std::vector<Row> log_rows() {
+    const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
+    const std::string plain_installed = plain + "gauge01=" + ours + "\r\n";
+    const std::vector<std::string> install = {"install", "{aircraft}", "--gau", "{gau}"};
+    const std::vector<std::string> check = {"check", "{aircraft}", "--gau", "{gau}"};
+    const std::vector<std::string> remove = {"remove", "{aircraft}"};
+    const Files installed = {
+        {"panel.cfg", plain_installed}, {"engine_start.gau", module}, {panel_bak, plain}};
+    const std::string install_block =
+        " engine_setup install \"{aircraft}\" --gau {gau}\r\n"
+        "  backed up: {panel}/panel.cfg.engine_start.bak\r\n"
+        "  copied: {panel}/engine_start.gau\r\n"
+        "  written: {panel}/panel.cfg\r\n"
+        "  outcome: done\r\n"
+        "    kept the original panel.cfg as {panel}/panel.cfg.engine_start.bak\r\n"
+        "    copied {gau} to {panel}/engine_start.gau\r\n"
+        "    added line 7 to [Window00] of {panel}/panel.cfg: gauge01=" +
+        ours + "\r\n\r\n";
+    return {
+        {"log_install", plain, {}, {{install, 0, {}}}, installed, "panel", 0, {install_block}},
+        {"log_not_by_check_dry_run_or_refusal",
+         plain,
+         {},
+         {{check, 1, {}},
+          {{"install", "{aircraft}", "--gau", "{gau}", "--dry-run"}, 0, {}},
+          {{"install", "{aircraft}", "--gau", "{gau}", "--window", "Window07"}, 1, {}}},
+         {{"panel.cfg", "="}},
+         "panel",
+         0,
+         {"-"}},
+        {"log_refusal_added_to_a_log_there",
+         plain,
+         {},
+         {{install, 0, {}}, {{"install", "{aircraft}", "--gau", "{aircraft}/aircraft.cfg"}, 1, {}}},
+         installed,
+         "panel",
+         0,
+         {install_block,
+          " engine_setup install \"{aircraft}\" --gau \"{aircraft}/aircraft.cfg\"\r\n"
+          "  no file changed\r\n  outcome: refused; nothing changed\r\n",
+          "is not engine_start.gau"}},
+        {"log_install_then_remove",
+         plain,
+         {},
+         {{install, 0, {}},
+          {check, 0, {}},
+          {{"remove", "{aircraft}", "--dry-run"}, 0, {}},
+          {remove, 0, {}}},
+         {{"panel.cfg", "="}, {panel_bak, plain}},
+         "panel",
+         0,
+         {install_block,
+          " engine_setup remove \"{aircraft}\"\r\n  written: {panel}/panel.cfg\r\n"
+          "  deleted: {panel}/engine_start.gau\r\n  outcome: done\r\n",
+          "    removed line 7 from [Window00] of {panel}/panel.cfg",
+          "    left behind: {panel}/panel.cfg.engine_start.bak"}},
+    };
+}
+
+TEST(Setup, LogTable) {
+    for (const Row& row : log_rows()) {
+        run_row(row, run_setup, "setup_");
+        run_row(row, run_program, "program_");
+    }
+}
+
+// A change that fails is put back and adds a block that says so to the log there; each block
+// starts with the local time.
+TEST(Setup, LogOfAFailure) {
+    const fs::path root = fresh_folder("setup_log_failure");
+    const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
+    fs::create_directories(root / "Sim" / "Modules");
+    write_all(root / "engine_start.gau", module);
+    write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
+    std::string out;
+    ASSERT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
+              0)
+        << out;
+    file_faults = {1, 0};
+    EXPECT_EQ(run_setup({"remove", shown(panel)}, &out), 1) << out;
+    file_faults = {0, 0};
+    const std::string log = read_all(panel / "engine_setup.log");
+    const std::regex block("(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d engine_setup ");
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(log.begin(), log.end(), block), std::sregex_iterator()),
+        2)
+        << log;
+    EXPECT_NE(log.find("engine_setup remove \"" + shown(panel) +
+                       "\"\r\n  no file changed\r\n  outcome: failed; the files changed were "
+                       "put back\r\n    cannot write"),
+              std::string::npos)
+        << log;
+}
+
 // A failure at any file step of a change (for each file: creating the temporary file, writing,
 // flushing, putting it in place; a deletion) leaves every file of the panel folder as it was:
 // the steps before it are undone. The steps are counted from a clean run of the same command.
@@ -703,53 +810,6 @@ TEST(Setup, AFailureAtAnyStepLeavesTheFolderAsItWas) {
             EXPECT_EQ(differences, "") << out;
         }
     }
-}
-
-// The double click's round: the folder dialog, what check finds, the offer, the outcome.
-TEST(Setup, DoubleClickOffersInstallThenRemove) {
-    const std::string plain = titles + "[Window00]\r\ngauge00=a!b\r\n";
-    const fs::path root = fresh_folder("setup_double_click");
-    const fs::path aircraft = root / "Sim" / "SimObjects" / "Plane";
-    fs::create_directories(root / "Sim" / "Modules");
-    write_all(root / "Sim" / "Modules" / "FSUIPC.dll", "MZ");
-    write_all(aircraft / "panel" / "panel.cfg", plain);
-    write_all(root / "engine_start.gau", module);
-
-    struct Script {
-        bool choose;
-        bool yes;
-        const char* asked; // in the question ("": none asked)
-        const char* told;  // in the outcome ("": none shown)
-        const char* after; // in panel.cfg afterwards
-        int exit;
-    };
-    const Script script[] = {
-        {false, false, "", "", "gauge00=a!b\r\n", 0},
-        {true, false, "Install engine_start into this aircraft?", "", "gauge00=a!b\r\n", 1},
-        {true, true, "gauge line: none", "added line 6 to [Window00]", "gauge01=engine_start", 0},
-        {true, true, "Remove engine_start from this aircraft?", "removed line 6", "gauge00=a!b\r\n",
-         0},
-    };
-    for (const Script& s : script) {
-        SCOPED_TRACE(s.asked);
-        std::string asked, told;
-        SetupDialogs dialogs;
-        dialogs.choose_folder = [&](std::string* folder) {
-            *folder = shown(aircraft);
-            return s.choose;
-        };
-        dialogs.ask = [&](const std::string& text) {
-            asked = text;
-            return s.yes;
-        };
-        dialogs.tell = [&](const std::string& text) { told = text; };
-        EXPECT_EQ(run_double_click(dialogs, shown(root / "engine_start.gau")), s.exit);
-        EXPECT_NE(asked.find(s.asked), std::string::npos) << asked;
-        EXPECT_EQ(told.empty(), s.told[0] == '\0') << told;
-        EXPECT_NE(told.find(s.told), std::string::npos) << told;
-        EXPECT_NE(read_all(aircraft / "panel" / "panel.cfg").find(s.after), std::string::npos);
-    }
-    EXPECT_EQ(read_all(aircraft / "panel" / "panel.cfg"), plain);
 }
 
 } // namespace

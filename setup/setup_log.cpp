@@ -1,0 +1,133 @@
+#include "setup/setup_log.h"
+
+#include "setup/change_plan.h"
+
+#include <ctime>
+
+namespace {
+
+// A log larger than this is started again rather than read whole into memory.
+constexpr std::size_t log_max_bytes = 8u << 20;
+
+std::string file_line(const LogFile& file) {
+    const char* words[] = {"written: ", "copied: ", "deleted: ", "backed up: "};
+    return words[static_cast<int>(file.change)] + shown(file.path);
+}
+
+} // namespace
+
+std::string log_time() {
+    const std::time_t now = std::time(nullptr);
+    char text[32] = "";
+    if (const std::tm* local = std::localtime(&now)) {
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
+    }
+    return text;
+}
+
+std::string log_text(const LogBlock& block) {
+    std::string text = block.time + " " + block.command + "\r\n";
+    for (const LogFile& file : block.files) {
+        text += "  " + file_line(file) + "\r\n";
+    }
+    if (block.files.empty()) {
+        text += "  no file changed\r\n";
+    }
+    for (std::size_t i = 0; i < block.outcome.size(); ++i) {
+        text += (i == 0 ? "  outcome: " : "    ") + block.outcome[i] + "\r\n";
+    }
+    return text + "\r\n";
+}
+
+LogChange log_change(StepKind kind) {
+    switch (kind) {
+    case StepKind::write:
+        return LogChange::written;
+    case StepKind::backup:
+        return LogChange::backed_up;
+    case StepKind::copy:
+    case StepKind::replace:
+        return LogChange::copied;
+    case StepKind::remove:
+        break;
+    }
+    return LogChange::deleted;
+}
+
+namespace {
+
+const char* const verdicts[] = {"done", "refused; nothing changed",
+                                "failed; the files changed were put back"};
+
+void add_lines(std::vector<std::string>* lines, const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines->push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+}
+
+// The log's bytes now; false when there is a log that cannot be read.
+bool current_log(const SetupPath& panel_folder, SetupPath* log, std::string* bytes,
+                 std::string* error) {
+    const SetupPath found = find_child(panel_folder, setup_log_name, FileKind::file);
+    *log = found.empty() ? panel_folder / setup_log_name : found;
+    if (found.empty()) {
+        return true;
+    }
+    switch (read_file(found, log_max_bytes, bytes, error)) {
+    case ReadResult::ok:
+        return true;
+    case ReadResult::too_large:
+        bytes->clear(); // started again
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void plan_log(ChangePlan* plan, const std::string& command, const SetupPath& panel_folder,
+              const std::string& said) {
+    if (plan->steps.empty()) {
+        return;
+    }
+    LogBlock block{log_time(), command, {}, {verdicts[0]}};
+    add_lines(&block.outcome, said);
+    for (const FileStep& step : plan->steps) {
+        block.files.push_back({log_change(step.kind), step.path});
+        add_lines(&block.outcome, step.done);
+    }
+    for (const std::string& line : plan->said_after) {
+        add_lines(&block.outcome, line);
+    }
+    SetupPath log;
+    std::string bytes, error;
+    if (!current_log(panel_folder, &log, &bytes, &error)) {
+        plan->refusal = error; // a log that cannot be read now would not be written either
+        return;
+    }
+    const bool existed = file_kind(log) == FileKind::file;
+    add_step(plan, StepKind::write, log, bytes + log_text(block), existed, bytes, "", "");
+}
+
+void log_refusal(const std::string& command, const SetupPath& panel_folder, LogOutcome outcome,
+                 const std::string& said, std::string* out) {
+    if (find_child(panel_folder, setup_log_name, FileKind::file).empty()) {
+        return;
+    }
+    LogBlock block{log_time(), command, {}, {verdicts[static_cast<int>(outcome)]}};
+    add_lines(&block.outcome, said);
+    std::string error;
+    if (!append_log(panel_folder, block, &error)) {
+        *out += "could not add to " + shown(panel_folder / setup_log_name) + ": " + error + "\n";
+    }
+}
+
+bool append_log(const SetupPath& panel_folder, const LogBlock& block, std::string* error) {
+    SetupPath log;
+    std::string text;
+    return current_log(panel_folder, &log, &text, error) &&
+           write_file_whole(log, text + log_text(block), error);
+}

@@ -1,0 +1,59 @@
+// engine_setup.log in the panel folder: a block for each run that changed the folder or refused
+// to, with the time, the command, each file written, copied, deleted or backed up, and the
+// outcome. The simulator never reads it. A change writes its block as the last step of its plan
+// (made when the log is not there; undone with the rest when a step fails); a refusal or a
+// failure is added only to a log that is there already (the folder is left exactly as it was);
+// check and dry runs never write it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "setup/file_system.h"
+
+constexpr const char* setup_log_name = "engine_setup.log";
+
+enum class LogChange { written, copied, deleted, backed_up };
+
+struct LogFile {
+    LogChange change;
+    SetupPath path; // the file changed: written, deleted, the copy, the backup
+};
+
+struct LogBlock {
+    std::string time;                 // local time, "2026-12-15 06:09:16"
+    std::string command;              // the command line that ran, as engine_setup would be typed
+    std::vector<LogFile> files;       // in the order they were changed
+    std::vector<std::string> outcome; // the verdict first, then what the command said
+};
+
+// How a run on one panel folder ended, for its block.
+enum class LogOutcome { done, refused, failed };
+
+struct ChangePlan;
+enum class StepKind;
+
+// How the log names a step of a change plan.
+LogChange log_change(StepKind kind);
+
+// The local time now, as a block starts with it.
+std::string log_time();
+
+// The block as the log holds it: lines ending in CR LF (Notepad's), full paths.
+std::string log_text(const LogBlock& block);
+
+// A change's block, as the last step of its plan: the log (made when it is not there) changes
+// with the other files or not at all. `said` is what the command has said for this panel folder
+// so far; the steps' own sentences follow it in the block. A plan with no steps gets none.
+void plan_log(ChangePlan* plan, const std::string& command, const SetupPath& panel_folder,
+              const std::string& said);
+
+// The block of a run of install or remove that was refused or failed (and was put back), added
+// to the panel folder's log when there is one; `said` is what the command said for this panel
+// folder. When the log cannot be written, `out` says so.
+void log_refusal(const std::string& command, const SetupPath& panel_folder, LogOutcome outcome,
+                 const std::string& said, std::string* out);
+
+// Adds the block to the panel folder's log (made when it is not there), written whole or not at
+// all. False with `error` when it could not be written.
+bool append_log(const SetupPath& panel_folder, const LogBlock& block, std::string* error);
