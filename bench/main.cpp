@@ -3,23 +3,29 @@
 // a summary, and writes a chart and, when asked, the steps as CSV and the summary as JSON.
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bench/chart.h"
-#include "bench/console.h"
 #include "bench/csv_out.h"
 #include "bench/json_out.h"
 #include "bench/options.h"
 #include "bench/output_file.h"
 #include "bench/scenario.h"
 #include "bench/timeline.h"
+#include "files/console.h"
+#include "files/file_io.h"
+#ifdef _WIN32
+#include "files/wide_text.h"
+#endif
 
 namespace {
 
 // Where a file went, in full: the folder a user looks in.
 std::string full_path(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.string();
+    const FilePath full = std::filesystem::absolute(path_from_utf8(path), ec);
+    return ec ? path : shown(full);
 }
 
 int run(int argc, char** argv) {
@@ -66,9 +72,7 @@ int run(int argc, char** argv) {
     return code;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int bench_main(int argc, char** argv) {
     // Started by a double click, the console closes with the program: what it said stays on
     // the screen until the user has read it.
     const bool own_console = console_is_own();
@@ -83,3 +87,25 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return code;
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The command line in Windows' wide characters, taken as UTF-8 text: any output path works.
+int wmain(int argc, wchar_t** wide_argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        args.push_back(utf8_text(wide_argv[i]));
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(&arg[0]);
+    }
+    argv.push_back(nullptr);
+    return bench_main(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+    return bench_main(argc, argv);
+}
+#endif

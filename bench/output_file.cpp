@@ -1,27 +1,15 @@
 #include "bench/output_file.h"
 
+#include "files/file_io.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
 std::string cannot(const std::string& path, const char* why) {
     return "cannot write " + path + ": " + why;
-}
-
-// Puts `from` in the place of `to`, replacing a file there.
-bool replace_file(const std::string& from, const std::string& to) {
-#ifdef _WIN32
-    // The C library's rename will not replace an existing file under Windows.
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
 }
 
 } // namespace
@@ -35,19 +23,20 @@ bool output_writable(const std::string& path, std::string* error) {
         *error = "cannot write to an empty path";
         return false;
     }
-    const std::string temp = output_temp_path(path);
-    FILE* f = std::fopen(temp.c_str(), "wb");
+    const FilePath temp = path_from_utf8(output_temp_path(path));
+    FILE* f = open_file(temp, "wb");
     if (f == nullptr) {
         *error = cannot(path, std::strerror(errno));
         return false;
     }
     std::fclose(f);
-    std::remove(temp.c_str());
+    remove_file(temp);
     // An existing target (or a folder of that name) must open for writing, untouched: a file
     // that another program holds open, or a folder, is refused now and not after the run.
-    if (FILE* old = std::fopen(path.c_str(), "rb")) {
+    const FilePath target = path_from_utf8(path);
+    if (FILE* old = open_file(target, "rb")) {
         std::fclose(old);
-        FILE* w = std::fopen(path.c_str(), "r+b");
+        FILE* w = open_file(target, "r+b");
         if (w == nullptr) {
             *error = cannot(path, std::strerror(errno));
             return false;
@@ -61,16 +50,17 @@ bool output_writable(const std::string& path, std::string* error) {
 }
 
 bool write_output_file(const std::string& path, const std::string& text, std::string* error) {
-    const std::string temp = output_temp_path(path);
-    FILE* f = std::fopen(temp.c_str(), "wb");
+    const FilePath temp = path_from_utf8(output_temp_path(path));
+    FILE* f = open_file(temp, "wb");
     if (f == nullptr) {
         *error = cannot(path, std::strerror(errno));
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), f) == text.size() && flush_file(f);
     const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || !replace_file(temp, path)) {
-        std::remove(temp.c_str());
+    if (!written || !closed || !replace_file(temp, path_from_utf8(path))) {
+        remove_file(temp);
         *error = cannot(path, written && closed ? "cannot replace it" : "write failed");
         return false;
     }

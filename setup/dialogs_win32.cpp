@@ -1,30 +1,11 @@
 #include "setup/dialogs_win32.h"
 
+#include "files/wide_text.h"
+
 #include <windows.h>
 #include <shlobj.h>
 
 #include <algorithm>
-
-// Windows' conversions: a byte that is not UTF-8 (a panel.cfg's own, in a message) becomes U+FFFD
-// rather than stopping the text.
-std::wstring wide_text(const std::string& text) {
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(size > 0 ? size : 0, L'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], size);
-    }
-    return out;
-}
-
-std::string utf8_text(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 1 ? size - 1 : 0, '\0');
-    if (size > 1) {
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-    }
-    return out;
-}
 
 namespace {
 

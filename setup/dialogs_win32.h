@@ -3,10 +3,4 @@
 
 #include "setup/double_click.h"
 
-#include <string>
-
 SetupDialogs windows_dialogs();
-
-// Text between UTF-8 and Windows' wide characters.
-std::wstring wide_text(const std::string& text);
-std::string utf8_text(const wchar_t* text);

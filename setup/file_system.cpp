@@ -25,14 +25,6 @@ std::string trouble_words(FileTrouble trouble) {
     return "it cannot be written";
 }
 
-std::string shown(const SetupPath& path) {
-    return path.u8string();
-}
-
-SetupPath path_from_utf8(std::string_view text) {
-    return std::filesystem::u8path(text.begin(), text.end());
-}
-
 SetupPath temporary_path(const SetupPath& target) {
     SetupPath temp = target;
     temp += ".engine_setup.tmp";

@@ -4,6 +4,8 @@
 // Names are matched as Windows matches them, in any case, in both builds.
 #pragma once
 
+#include "files/file_io.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -11,10 +13,6 @@
 #include <vector>
 
 using SetupPath = std::filesystem::path;
-
-// A path for messages, in UTF-8; and a path from UTF-8 text (a command line's, a folder name).
-std::string shown(const SetupPath& path);
-SetupPath path_from_utf8(std::string_view text);
 
 enum class FileKind { none, file, folder };
 FileKind file_kind(const SetupPath& path);
@@ -68,9 +66,6 @@ bool write_file_whole(const SetupPath& target, std::string_view bytes, std::stri
 SetupPath temporary_path(const SetupPath& target);
 
 bool delete_file(const SetupPath& path, std::string* error);
-
-// The running program's own file.
-SetupPath program_path();
 
 // Faults for the tests: the file step numbered `fail_at` fails as the disk would (counting
 // from 1 over every step: write_file_whole takes four, creating the temporary file, writing it,

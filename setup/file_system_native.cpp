@@ -130,16 +130,16 @@ bool write_file_whole(const SetupPath& target, std::string_view bytes, std::stri
         return false;
     }
     errno = 0;
-    FILE* f = file_fault() ? nullptr : std::fopen(temp.c_str(), "wb");
+    FILE* f = file_fault() ? nullptr : open_file(temp, "wb");
     if (f == nullptr) {
         *error = failed("cannot write a new file in the folder of", target, errno ? errno : EIO);
         return false;
     }
     bool ok = !file_fault() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = ok && !file_fault() && std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+    ok = ok && !file_fault() && flush_file(f);
     int code = errno ? errno : EIO;
     ok = std::fclose(f) == 0 && ok;
-    if (ok && !file_fault() && std::rename(temp.c_str(), target.c_str()) == 0) {
+    if (ok && !file_fault() && replace_file(temp, target)) {
         return true;
     }
     code = errno ? errno : code;
@@ -159,9 +159,4 @@ bool delete_file(const SetupPath& path, std::string* error) {
     }
     *error = failed("cannot delete", path, errno ? errno : EIO);
     return false;
-}
-
-SetupPath program_path() {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec);
 }

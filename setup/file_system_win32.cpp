@@ -1,20 +1,10 @@
 #include "setup/file_system.h"
 
+#include "files/wide_text.h"
+
 #include <windows.h>
 
 namespace {
-
-std::string utf8(const wchar_t* text, int length = -1) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(size > 0 ? size : 0, '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], size, nullptr, nullptr);
-    }
-    if (length < 0 && !out.empty()) {
-        out.pop_back(); // the terminator
-    }
-    return out;
-}
 
 FileTrouble trouble_of(DWORD code) {
     switch (code) {
@@ -45,7 +35,7 @@ std::string failed(const char* what, const SetupPath& path, DWORD code) {
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                        text, sizeof text / sizeof text[0], nullptr);
     std::string why =
-        length > 0 ? utf8(text, static_cast<int>(length)) : "error " + std::to_string(code);
+        length > 0 ? utf8_text(text, static_cast<int>(length)) : "error " + std::to_string(code);
     while (!why.empty() &&
            (why.back() == '\n' || why.back() == '\r' || why.back() == '.' || why.back() == ' ')) {
         why.pop_back();
@@ -84,8 +74,8 @@ bool list_folder(const SetupPath& folder, std::vector<FolderEntry>* entries) {
     do {
         const std::wstring name = found.cFileName;
         if (name != L"." && name != L"..") {
-            entries->push_back(
-                {utf8(found.cFileName), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+            entries->push_back({utf8_text(found.cFileName),
+                                (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
         }
     } while (FindNextFileW(find, &found));
     FindClose(find);
@@ -180,9 +170,7 @@ bool write_file_whole(const SetupPath& target, std::string_view bytes, std::stri
     }
     CloseHandle(file);
     // Replaces the target in one step, and returns only once the move is on the disk.
-    if (ok && !file_fault() &&
-        MoveFileExW(temp.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (ok && !file_fault() && replace_file(temp, target)) {
         return true;
     }
     if (ok && GetLastError() != 0) {
@@ -200,10 +188,4 @@ bool delete_file(const SetupPath& path, std::string* error) {
     }
     *error = failed("cannot delete", path, GetLastError());
     return false;
-}
-
-SetupPath program_path() {
-    wchar_t name[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, name, sizeof name / sizeof name[0]);
-    return length > 0 && length < sizeof name / sizeof name[0] ? SetupPath(name) : SetupPath();
 }

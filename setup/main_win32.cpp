@@ -3,6 +3,8 @@
 // with no arguments and a console of its own, it works through dialogs instead.
 #include "setup/command_line.h"
 #include "setup/dialogs_win32.h"
+#include "files/console.h"
+#include "files/wide_text.h"
 
 #include <windows.h>
 
@@ -17,12 +19,6 @@ void write(DWORD which, const std::string& text) {
     } else {
         WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     }
-}
-
-// A console that no other program shares: the one Windows opened for a double click.
-bool console_is_own() {
-    DWORD processes[2];
-    return GetConsoleProcessList(processes, 2) == 1;
 }
 
 } // namespace

@@ -97,6 +97,22 @@ TEST(OutputFile, WrittenWholeOrNotAtAll) {
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"data.csv", "folder"}));
 }
 
+// A path given as UTF-8 (as the command line gives it) names the file on the disk as written,
+// whatever the system's code page.
+TEST(OutputFile, ANonAsciiPathNamesTheFileAsWritten) {
+    const std::string dir = fresh_folder("bench_output_utf8");
+    const std::string name = "Fl\xC3\xBCge \xE2\x9C\x88.csv"; // Flüge, an aeroplane
+    std::string error;
+    ASSERT_TRUE(output_writable(dir + "/" + name, &error)) << error;
+    ASSERT_TRUE(write_output_file(dir + "/" + name, "text", &error)) << error;
+    const fs::path written = fs::path(dir) / fs::u8path(name);
+    EXPECT_TRUE(fs::is_regular_file(written));
+    std::ifstream in(written, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "text");
+}
+
 // ---- CSV ------------------------------------------------------------------------------------
 
 // Switches the C library's numbers to a locale whose decimal mark is a comma, where the machine

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "bench/console.h"
+#include "files/console.h"
 
 bool console_is_own() {
     DWORD processes[2];

@@ -1,4 +1,4 @@
-// The console the bench prints to.
+// The console a program prints to.
 #pragma once
 
 // Whether the console is the program's own: the one Windows opens for a program started by a

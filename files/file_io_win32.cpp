@@ -1,0 +1,33 @@
+#include "files/file_io.h"
+
+#include <io.h>
+#include <stdio.h>
+#include <wchar.h>
+#include <windows.h>
+
+#include <string>
+
+std::FILE* open_file(const FilePath& path, const char* mode) {
+    const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
+    return _wfopen(path.c_str(), wide_mode.c_str());
+}
+
+bool remove_file(const FilePath& path) {
+    return _wremove(path.c_str()) == 0;
+}
+
+bool flush_file(std::FILE* file) {
+    return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+}
+
+bool replace_file(const FilePath& from, const FilePath& to) {
+    // The C library's rename will not replace an existing file under Windows.
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+FilePath program_path() {
+    wchar_t name[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, name, sizeof name / sizeof name[0]);
+    return length > 0 && length < sizeof name / sizeof name[0] ? FilePath(name) : FilePath();
+}
