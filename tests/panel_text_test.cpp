@@ -6,7 +6,7 @@
 #include <random>
 
 #include "setup/panel_text.h"
-#include "tests/panel_round_trip.h"
+#include "fuzz/panel_round_trip.h"
 
 namespace {
 
