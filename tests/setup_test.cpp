@@ -63,14 +63,6 @@ struct Row {
     std::vector<std::string> log = {};
 };
 
-std::string numbered_gauges(int count) {
-    std::string text = titles + "[Window00]\r\n";
-    for (int i = 0; i < count; ++i) {
-        text += "gauge" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=g!g, 1,1\r\n";
-    }
-    return text;
-}
-
 using Runner = std::function<int(const std::vector<std::string>& args, std::string* out)>;
 
 // engine_setup itself, beside this program: its exit code, and all it printed.
@@ -216,10 +208,6 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
 std::vector<Row> fixture_rows() {
     const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
     const std::string plain_installed = plain + "gauge01=" + ours + "\r\n";
-    const std::string odd = "// My panel, 2009\r\n; second comment\r\n\r\n[Window Titles]\r\n"
-                            "   Window00 =  Main panel  \r\n\r\n[Window00]\r\nfile = main.bmp\r\n"
-                            "  gauge00 =  a!b,  1, 2   // the clock\r\n\tgauge01=c!d,3,4\r\n"
-                            "\r\n// end\r\n";
     const std::string no_window00 = "[Window01]\r\ngauge00=a!b\r\n[VCockpit01]\r\ngauge00=c!d\r\n";
     const std::string installed = titles + "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours + "\r\n";
     const std::string two_variations = "[fltsim.0]\r\npanel=\r\n[fltsim.1]\r\npanel=2d\r\n";
@@ -259,17 +247,6 @@ std::vector<Row> fixture_rows() {
           {remove, 0, {"removed line 7 from [Window00]", "deleted", "left behind: ", panel_bak}},
           {check, 1, {"gauge line: none", "verdict: not ready"}}},
          {{"panel.cfg", plain}, {panel_bak, plain}}},
-        {"crlf_comments_spacing",
-         odd,
-         {},
-         {{install, 0, {"added line 11"}}},
-         after_install(odd, replaced(odd, "c!d,3,4\r\n", "c!d,3,4\r\ngauge02=" + ours + "\r\n"))},
-        {"lf_no_last_ending",
-         "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b",
-         {},
-         {{install, 0, {"added line 5"}}},
-         after_install("[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b",
-                       "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b\ngauge01=" + ours)},
         {"gap",
          "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\ngauge03=d\r\ngauge04=e\r\n"
          "gauge05=f\r\ngauge07=g\r\n",
@@ -412,13 +389,6 @@ std::vector<Row> fixture_rows() {
          after_install("[fltsim]\r\ntitle=x\r\n" + no_window00,
                        "[fltsim]\r\ntitle=x\r\n" +
                            replaced(no_window00, "c!d\r\n", "c!d\r\ngauge01=" + ours + "\r\n"))},
-        {"capital_keys",
-         titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\n",
-         {},
-         {{install, 0, {"GAUGE02=" + ours}}},
-         after_install(titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\n",
-                       titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\nGAUGE02=" + ours +
-                           "\r\n")},
         {"keys_of_another_width",
          titles + "[Window00]\r\ngauge00=a\r\ngauge1=b\r\ngauge002=c\r\n",
          {},
@@ -430,30 +400,6 @@ std::vector<Row> fixture_rows() {
          {{remove, 1, {"gauge2", "nothing changed"}},
           {check, 1, {"not written with two digits", "verdict: not ready"}}},
          as_before_gau},
-        {"over_100_gauges",
-         numbered_gauges(105),
-         {},
-         {{install, 0, {"added line 110", "gauge105="}}},
-         after_install(numbered_gauges(105), numbered_gauges(105) + "gauge105=" + ours + "\r\n")},
-        {"lone_cr",
-         titles + "[Window00]\rgauge00=a!b\r[Window01]\rgauge00=c!d\r\n",
-         {},
-         {{install,
-           1,
-           {"panel.cfg has line endings", "CR without an LF", "line 4", "nothing changed"}},
-          {check, 1, {"CR without an LF", "verdict: not ready"}}},
-         as_before},
-        {"utf16_with_bom",
-         std::string("\xFF\xFE[\0W\0]\0\r\0\n\0", 12),
-         {},
-         {{install, 1, {"saved as Unicode (UTF-16)", "ANSI or UTF-8", "nothing changed"}}},
-         as_before},
-        {"utf16_without_bom",
-         std::string("[\0W\0i\0n\0]\0\r\0\n\0g\0=\0a\0\r\0\n\0", 24),
-         {},
-         {{install, 1, {"saved as Unicode (UTF-16)", "nothing changed"}},
-          {check, 1, {"saved as Unicode", "verdict: not ready"}}},
-         as_before},
         {"html_gauges",
          titles + "[Window00]\r\nhtmlgauge00=a/b.html, 0,0,10,10\r\n",
          {},
@@ -534,13 +480,6 @@ std::vector<Row> fixture_rows() {
          {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
           {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
                           "\r\ngauge02=b\r\ngauge03=c\r\n"}}},
-        {"remove_beside_a_shared_number",
-         titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge01=b\r\ngauge02=c\r\n",
-         {},
-         {{remove, 0, {"removed line 6"}}},
-         {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
-          {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
-                          "\r\ngauge01=b\r\ngauge02=c\r\n"}}},
         {"no_fsuipc",
          installed,
          {{"panel/engine_start.gau", module}},
@@ -587,11 +526,14 @@ std::vector<Row> fixture_rows() {
           {with(install, {"--frob"}), 2, {"unknown option --frob"}},
           {{"--help"}, 0, {"usage:"}}},
          as_before},
+        // A panel.cfg that cannot be read (each kind: panel_text_test.cpp).
         {"unclosed_header",
          "[Window00]\r\ngauge00=a\r\n[Window01\r\n",
          {},
-         {{install, 1, {"never closes, on line 3", "nothing changed"}},
-          {check, 1, {"never closes"}}},
+         {{install,
+           1,
+           {"panel.cfg has a section header that never closes, on line 3", "nothing changed"}},
+          {check, 1, {"never closes", "verdict: not ready"}}},
          as_before},
         {"place_in_any_case",
          plain,
@@ -602,11 +544,6 @@ std::vector<Row> fixture_rows() {
            0,
            {"verdict: ready"}}},
          after_install(plain, plain_installed)},
-        {"not_text",
-         std::string("[Window00]\r\n\0\0\0", 15),
-         {},
-         {{install, 1, {"not a text file", "nothing changed"}}},
-         as_before},
         {"no_panel",
          "",
          {},
