@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "setup/panel_text.h"
-#include "tests/panel_round_trip.h"
+#include "fuzz/panel_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

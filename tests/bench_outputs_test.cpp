@@ -9,28 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "bench/csv_out.h"
 #include "bench/json_out.h"
 #include "bench/output_file.h"
 #include "bench/scenario.h"
+#include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_all(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test_files::read_all;
+using test_files::write_all;
 
 // A folder of the test's own, empty.
 std::string fresh_folder(const char* name) {
@@ -107,10 +98,7 @@ TEST(OutputFile, ANonAsciiPathNamesTheFileAsWritten) {
     ASSERT_TRUE(write_output_file(dir + "/" + name, "text", &error)) << error;
     const fs::path written = fs::path(dir) / fs::u8path(name);
     EXPECT_TRUE(fs::is_regular_file(written));
-    std::ifstream in(written, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "text");
+    EXPECT_EQ(read_all(written), "text");
 }
 
 // ---- CSV ------------------------------------------------------------------------------------

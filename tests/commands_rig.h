@@ -1,6 +1,7 @@
-// What the start-command tests share: the event numbers as the host knows them, and a rig that
-// wires the module, connects it to the add-on and runs one sequencer step so that the key
-// handler's gate is open (engine count above the running sum, link not given up).
+// What the start-command tests share: the event numbers as the host knows them, the ways a host
+// hands raised events back, and a rig that wires the module, connects it to the add-on and runs one
+// sequencer step so that the key handler's gate is open (engine count above the running sum, link
+// not given up).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +32,21 @@ inline int count_of(const std::vector<uint32_t>& events, uint32_t event) {
         n += e == event;
     }
     return n;
+}
+
+// The ways a host hands the key events it raised back to the module, and their names for traces.
+inline constexpr Delivery deliveries[] = {Delivery::record, Delivery::nested, Delivery::deferred};
+
+inline const char* delivery_name(Delivery d) {
+    switch (d) {
+    case Delivery::record:
+        return "record";
+    case Delivery::nested:
+        return "nested";
+    case Delivery::deferred:
+        return "deferred";
+    }
+    return "?";
 }
 
 using Running = std::array<double, 5>; // running value of engines 1..4; entry 0 unused

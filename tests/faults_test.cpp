@@ -20,6 +20,7 @@
 #include "standin/keyboard.h"
 #include "standin/numbers.h"
 #include "standin/watch.h"
+#include "tests/calls_inside.h"
 
 namespace {
 
@@ -594,20 +595,10 @@ void expect_same_start(const StartTrace& disturbed, const StartTrace& plain) {
 }
 
 // A periodic call made inside a phase-1 exchange: it makes no host call and no exchange.
-struct NestedUpdate {
-    int calls;
-    int host_calls; // made inside it
-    uint32_t exchanges;
-};
-NestedUpdate g_nested;
+CallsInside g_nested;
 
 void update_inside_0x482() {
-    const int log = g_host.log_count;
-    const uint32_t exchanges = g_peer.exchanges;
-    update_now();
-    ++g_nested.calls;
-    g_nested.host_calls += g_host.log_count - log;
-    g_nested.exchanges += g_peer.exchanges - exchanges;
+    g_nested.make(update_now);
 }
 
 const Disturbance undisturbed{"undisturbed", plain_mxcsr, 0, 0, nothing};
@@ -636,7 +627,7 @@ std::vector<Disturbance> fp_disturbances() {
                    "precision exceptions unmasked",
                    plain_mxcsr, 0, invalid_unmasked_mxcsr, nothing});
     all.push_back({"the add-on calls on_update inside a phase-1 0x482", plain_mxcsr, 0, 0, [] {
-                       g_nested = NestedUpdate{};
+                       g_nested = CallsInside{};
                        g_peer.knobs.reenter_at = 41;
                        g_peer.knobs.reenter = update_inside_0x482;
                    }});

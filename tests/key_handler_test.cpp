@@ -18,20 +18,6 @@
 
 namespace {
 
-const char* delivery_name(Delivery d) {
-    switch (d) {
-    case Delivery::record:
-        return "record";
-    case Delivery::nested:
-        return "nested";
-    case Delivery::deferred:
-        return "deferred";
-    }
-    return "?";
-}
-
-constexpr Delivery deliveries[] = {Delivery::record, Delivery::nested, Delivery::deferred};
-
 // Every record the add-on saw, comparable as a whole.
 using PeerTrace = std::vector<std::array<uint32_t, 6>>;
 

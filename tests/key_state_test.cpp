@@ -60,10 +60,6 @@ const Cell table[] = {
 // Events that are not in the handler's table, beside 0x10062 in the table above.
 constexpr uint32_t other_events[] = {0x10001, 0x10006, ev_arm_check_low, ev_arming, 0, 0xFFFFFFFF};
 
-const char* delivery_name(Delivery d) {
-    return d == Delivery::record ? "record" : d == Delivery::nested ? "nested" : "deferred";
-}
-
 class KeyState : public CommandRig {
   protected:
     // A fresh module with the gate open, in state `from` with engine 4 selected and an
@@ -96,7 +92,7 @@ class KeyState : public CommandRig {
 };
 
 TEST_F(KeyState, EveryStateAgainstEveryEvent) {
-    for (Delivery d : {Delivery::record, Delivery::nested, Delivery::deferred}) {
+    for (Delivery d : deliveries) {
         for (const Cell& c : table) {
             SCOPED_TRACE(std::string(delivery_name(d)) + ": state " + std::to_string(c.from) +
                          ", event " + std::to_string(c.event));

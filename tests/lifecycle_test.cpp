@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "standin/fixture.h"
+#include "tests/calls_inside.h"
 
 #ifdef ES_MODULE_LINKED_IN
 // Where the module is linked into this program (natively), its state can be read.
@@ -177,9 +178,7 @@ TEST_F(Lifecycle, CallbacksAfterDeinitDoNothing) {
 struct InsideDeinit {
     PeriodicFn periodic;
     KeyHandlerFn handler;
-    int calls;          // made from inside
-    int host_calls;     // the host's calls logged meanwhile
-    uint32_t exchanges; // messages the add-on received meanwhile
+    CallsInside made; // from inside
 };
 InsideDeinit g_inside;
 
@@ -194,13 +193,8 @@ void key_event_inside() {
     EXPECT_FALSE(g_inside.handler(0x102B0, 0, nullptr));
 }
 
-template <void (*calls)()> void inside_deinit() {
-    const int log = g_host.log_count;
-    const uint32_t exchanges = g_peer.exchanges;
-    calls();
-    ++g_inside.calls;
-    g_inside.host_calls += g_host.log_count - log;
-    g_inside.exchanges += g_peer.exchanges - exchanges;
+template <void (*call)()> void inside_deinit() {
+    g_inside.made.make(call);
 }
 
 struct InsideDeinitCase {
@@ -241,9 +235,9 @@ TEST_F(Lifecycle, CallbacksFromInsideDeinitsCallsOutDoNothing) {
         g_host.knobs.reenter_at = 1;
         g_host.knobs.reenter = c.reenter;
         rig_deinit();
-        EXPECT_EQ(g_inside.calls, 1);
-        EXPECT_EQ(g_inside.host_calls, 0);
-        EXPECT_EQ(g_inside.exchanges, 0u);
+        EXPECT_EQ(g_inside.made.calls, 1);
+        EXPECT_EQ(g_inside.made.host_calls, 0);
+        EXPECT_EQ(g_inside.made.exchanges, 0u);
         EXPECT_EQ(g_host.periodic, nullptr);
         EXPECT_EQ(g_host.periodic_registrations, 0);
         EXPECT_EQ(g_host.key_handler, nullptr);

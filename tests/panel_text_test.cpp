@@ -6,11 +6,17 @@
 #include <random>
 
 #include "setup/panel_text.h"
-#include "tests/panel_round_trip.h"
+#include "fuzz/panel_round_trip.h"
 
 namespace {
 
 const std::string ours = "engine_start!engine_start, 0,0,10,10";
+
+// A gauge key as engine_setup writes one: `gauge` in the case given, the number in two digits at
+// least.
+std::string numbered_key(const std::string& gauge, int number) {
+    return gauge + (number < 10 ? "0" : "") + std::to_string(number);
+}
 
 TEST(PanelText, InstallAddsOneLineWrittenAsTheSectionsOthers) {
     struct Case {
@@ -27,13 +33,25 @@ TEST(PanelText, InstallAddsOneLineWrittenAsTheSectionsOthers) {
          "; c\r\n[window00]\r\n  gauge00 = a!b // x\r\n// gauge01=old\r\n\r\n", "Window00",
          "; c\r\n[window00]\r\n  gauge00 = a!b // x\r\ngauge01=" + ours +
              "\r\n// gauge01=old\r\n\r\n"},
+        {"comments before the first section, spaces and a tab before keys, blank lines after",
+         "// My panel, 2009\r\n; second comment\r\n\r\n[Window Titles]\r\n"
+         "   Window00 =  Main panel  \r\n\r\n[Window00]\r\nfile = main.bmp\r\n"
+         "  gauge00 =  a!b,  1, 2   // the clock\r\n\tgauge01=c!d,3,4\r\n\r\n// end\r\n",
+         "Window00",
+         "// My panel, 2009\r\n; second comment\r\n\r\n[Window Titles]\r\n"
+         "   Window00 =  Main panel  \r\n\r\n[Window00]\r\nfile = main.bmp\r\n"
+         "  gauge00 =  a!b,  1, 2   // the clock\r\n\tgauge01=c!d,3,4\r\ngauge02=" +
+             ours + "\r\n\r\n// end\r\n"},
         {"capital keys", "[Window00]\nGAUGE00=a!b\nGAUGE01=c!d\n", "WINDOW00",
          "[Window00]\nGAUGE00=a!b\nGAUGE01=c!d\nGAUGE02=" + ours + "\n"},
         {"no gauge yet: after the section's last key, before its blank lines",
          "[VCockpit01]\nsize_mm=512\n\n[Window00]\n", "vcockpit01",
          "[VCockpit01]\nsize_mm=512\ngauge00=" + ours + "\n\n[Window00]\n"},
-        {"last line without an ending stays without", "[Window00]\r\ngauge00=a!b", "Window00",
-         "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours},
+        {"CR LF, last line without an ending stays without", "[Window00]\r\ngauge00=a!b",
+         "Window00", "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours},
+        {"LF, last line without an ending stays without",
+         "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b", "Window00",
+         "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b\ngauge01=" + ours},
         {"a byte-order mark and bytes that are not UTF-8",
          "\xEF\xBB\xBF[Window00]\n// \xE9t\xE9\ngauge00=\xFF!b\n", "Window00",
          "\xEF\xBB\xBF[Window00]\n// \xE9t\xE9\ngauge00=\xFF!b\ngauge01=" + ours + "\n"},
@@ -50,7 +68,7 @@ TEST(PanelText, InstallAddsOneLineWrittenAsTheSectionsOthers) {
         if (before.empty()) { // gauge00 to gauge99, then gauge100
             before = "[Window00]\n";
             for (int i = 0; i < 100; ++i) {
-                before += "gauge" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=g!g\n";
+                before += numbered_key("gauge", i) + "=g!g\n";
             }
             after = before + "gauge100=" + ours + "\n";
         }
@@ -101,6 +119,10 @@ TEST(PanelText, RemoveRenumbersTheLinesAfterOurs) {
         {"[Window00]\ngauge100=" + ours + "\ngauge101=a\n",
          "[Window00]\ngauge100=a\n",
          {"gauge101 -> gauge100"}},
+        // Ours shares its number with the next line: taking it out leaves no gap to close.
+        {"[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge01=b\r\ngauge02=c\r\n",
+         "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n",
+         {}},
     };
     for (const Case& c : cases) {
         const RemovePlan plan = plan_remove(read_panel(c.before));
@@ -120,9 +142,12 @@ TEST(PanelText, RefusesWhatIsNoPanelText) {
         {"[Window00]\ngauge00=a\n[Window01\ngauge00=b\n", "never closes, on line 3"},
         {std::string("[Window00]\n\0\0", 13), "not a text file"},
         {std::string(panel_max_bytes + 1, 'a'), "larger than 4 MiB"},
-        {"[Window00]\rgauge00=a\r\n", "a CR without an LF after it, on line 1"},
+        {"[Window00]\rgauge00=a\r\n",
+         "has line endings engine_setup cannot keep: a CR without an LF after it, on line 1"},
         {"[A]\r\nx=1\r\n[Window00]\rgauge00=a\r", "a CR without an LF after it, on line 3"},
-        {std::string("\xFF\xFE[\0A\0]\0", 8), "saved as Unicode (UTF-16)"},
+        {std::string("\xFF\xFE[\0A\0]\0", 8),
+         "saved as Unicode (UTF-16), which engine_setup cannot edit without changing every byte: "
+         "save it again as ANSI or UTF-8"},
         {std::string("\xFE\xFF\0[\0A\0]", 8), "saved as Unicode (UTF-16)"},
         {std::string("[\0A\0]\0\r\0\n\0x\0=\0\x31\0", 16), "saved as Unicode (UTF-16)"},
         {std::string("\0[\0A\0]\0\r\0\n", 10), "saved as Unicode (UTF-16)"},
@@ -174,6 +199,10 @@ TEST(PanelText, WindowsAreReadUpToTheFirstBreakInTheTitles) {
     for (const Case& c : cases) {
         EXPECT_EQ(window_listed(panel, c.section), c.read) << c.section;
     }
+    EXPECT_TRUE(window_listed(read_panel("[Window Titles]\r\n   Window00 =  Main panel  \r\n"
+                                         "[Window00]\r\n"),
+                              "Window00"))
+        << "a title with spaces around its key";
     EXPECT_EQ(first_unlisted_window(panel, "Window03"), 2);
     EXPECT_EQ(first_unlisted_window(read_panel("[Window01]\n"), "Window01"), 0);
     EXPECT_EQ(panel_windows(panel),
@@ -238,8 +267,8 @@ std::string generated_panel(std::mt19937& random) {
         default: {
             number += pick(12) == 0 ? 2 : 1; // now and then a gap
             const int n = number - 1;
-            line = std::string(pick(4) ? "" : "  ") + keys[pick(4)] + (n < 10 ? "0" : "") +
-                   std::to_string(n) + (pick(3) ? "=" : " = ") +
+            line = std::string(pick(4) ? "" : "  ") + numbered_key(keys[pick(4)], n) +
+                   (pick(3) ? "=" : " = ") +
                    (pick(40) ? "g" + std::to_string(pick(9)) + "!x, 1,2,3,4"
                              : "Engine_Start!engine_start, 0,0,10,10") +
                    (pick(5) ? "" : " // \xC3\xA9");

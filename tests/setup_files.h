@@ -1,14 +1,13 @@
-// What engine_setup's tests share: whole files read and written, a folder of the test's own, a
-// folder's files with their bytes, a module file as the simulator would load it, and a file held
-// open by another program (as the simulator holds the module it loaded: it can be read, not
-// written over nor deleted).
+// What engine_setup's tests share: whole files read and written (tests/test_files.h), a folder
+// of the test's own, a folder's files with their bytes, a module file as the simulator would load
+// it, and a file held open by another program (as the simulator holds the module it loaded: it can
+// be read, not written over nor deleted).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #ifdef _WIN32
@@ -19,26 +18,14 @@
 #include <unistd.h>
 #endif
 
+#include "tests/test_files.h"
+
 namespace setup_files {
 
 namespace fs = std::filesystem;
 
-// (Read in blocks: a stream's rdbuf() copy into a stringstream stops a byte short of 16 MiB
-// with mingw's library.)
-inline std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        bytes.append(block, static_cast<std::size_t>(in.gcount()));
-    }
-    return bytes;
-}
-
-inline void write_all(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_files::read_all;
+using test_files::write_all;
 
 // A folder of the test's own, empty; read-only files in it made writable first.
 inline fs::path fresh_folder(const std::string& name) {

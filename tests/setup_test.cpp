@@ -11,6 +11,7 @@
 #include <regex>
 #include <memory>
 #include <tuple>
+#include <utility>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
@@ -48,28 +49,43 @@ enum Setting : unsigned {
     hold_panel = 32 // panel/panel.cfg held so
 };
 
+using MoreFiles = std::vector<std::pair<std::string, std::string>>;
+
+// A row: its name, panel/panel.cfg ("": none), its steps and every file of the checked panel
+// folder afterwards ("=": the bytes before). What differs from the usual tree and checks is
+// added by name: Row{...}.with_files(...).checking_folder("panel.2d").with_setting(outside).
 struct Row {
     const char* name;
-    std::string panel;                                      // panel/panel.cfg
-    std::vector<std::pair<std::string, std::string>> files; // more, under the aircraft folder
-                                                            // (sim/: the simulator's, root/: the
-                                                            // row's, airplanes/: beside it)
+    std::string panel;
     std::vector<Step> steps;
-    Files after; // every file of the checked panel folder afterwards ("=": the bytes before)
+    Files after;
+    // More files, under the aircraft folder (sim/: the simulator's, root/: the row's,
+    // airplanes/: beside it).
+    MoreFiles files = {};
+    // The panel folder whose files `after` lists and whose log is read.
     const char* checked = "panel";
     unsigned settings = 0;
     // In the checked folder's engine_setup.log, in this order ({"-"}: no log there); empty: the
     // log is not looked at. The log is never one of `after`'s files.
     std::vector<std::string> log = {};
-};
 
-std::string numbered_gauges(int count) {
-    std::string text = titles + "[Window00]\r\n";
-    for (int i = 0; i < count; ++i) {
-        text += "gauge" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "=g!g, 1,1\r\n";
+    Row with_files(MoreFiles more) && {
+        files = std::move(more);
+        return std::move(*this);
     }
-    return text;
-}
+    Row checking_folder(const char* folder) && {
+        checked = folder;
+        return std::move(*this);
+    }
+    Row with_setting(Setting setting) && {
+        settings |= setting;
+        return std::move(*this);
+    }
+    Row with_log(std::vector<std::string> lines) && {
+        log = std::move(lines);
+        return std::move(*this);
+    }
+};
 
 using Runner = std::function<int(const std::vector<std::string>& args, std::string* out)>;
 
@@ -216,10 +232,6 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
 std::vector<Row> fixture_rows() {
     const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
     const std::string plain_installed = plain + "gauge01=" + ours + "\r\n";
-    const std::string odd = "// My panel, 2009\r\n; second comment\r\n\r\n[Window Titles]\r\n"
-                            "   Window00 =  Main panel  \r\n\r\n[Window00]\r\nfile = main.bmp\r\n"
-                            "  gauge00 =  a!b,  1, 2   // the clock\r\n\tgauge01=c!d,3,4\r\n"
-                            "\r\n// end\r\n";
     const std::string no_window00 = "[Window01]\r\ngauge00=a!b\r\n[VCockpit01]\r\ngauge00=c!d\r\n";
     const std::string installed = titles + "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours + "\r\n";
     const std::string two_variations = "[fltsim.0]\r\npanel=\r\n[fltsim.1]\r\npanel=2d\r\n";
@@ -232,7 +244,7 @@ std::vector<Row> fixture_rows() {
         args.insert(args.end(), more.begin(), more.end());
         return args;
     };
-    // The panel folder after a first install into `text`, with `line` added after `anchor`.
+    // The panel folder after a first install into `text` that made it `result`.
     auto after_install = [&](const std::string& text, const std::string& result) {
         return Files{{"panel.cfg", result}, {panel_bak, text}, {"engine_start.gau", module}};
     };
@@ -241,7 +253,6 @@ std::vector<Row> fixture_rows() {
     return {
         {"plain",
          plain,
-         {},
          {{install,
            0,
            {"panel.cfg: {aircraft}", "kept the original panel.cfg as", "copied",
@@ -249,7 +260,6 @@ std::vector<Row> fixture_rows() {
          after_install(plain, plain_installed)},
         {"install_check_remove",
          plain,
-         {},
          {{install, 0, {"added line 7"}},
           {check,
            0,
@@ -259,56 +269,43 @@ std::vector<Row> fixture_rows() {
           {remove, 0, {"removed line 7 from [Window00]", "deleted", "left behind: ", panel_bak}},
           {check, 1, {"gauge line: none", "verdict: not ready"}}},
          {{"panel.cfg", plain}, {panel_bak, plain}}},
-        {"crlf_comments_spacing",
-         odd,
-         {},
-         {{install, 0, {"added line 11"}}},
-         after_install(odd, replaced(odd, "c!d,3,4\r\n", "c!d,3,4\r\ngauge02=" + ours + "\r\n"))},
-        {"lf_no_last_ending",
-         "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b",
-         {},
-         {{install, 0, {"added line 5"}}},
-         after_install("[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b",
-                       "[Window Titles]\nWindow00=Main\n[Window00]\ngauge00=a!b\ngauge01=" + ours)},
         {"gap",
          "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\ngauge03=d\r\ngauge04=e\r\n"
          "gauge05=f\r\ngauge07=g\r\n",
-         {},
          {{install, 1, {"gauge06 is missing", "stops reading", "nothing changed"}}},
          as_before},
-        {"installed_already",
-         titles +
-             "[Window00]\r\ngauge00=a!b\r\n  GAUGE01 = Engine_Start ! ENGINE_START,0,0,10,10\r\n",
-         {{"panel/engine_start.gau", module}},
-         {{install,
-           0,
-           {"already installed: GAUGE01 in [Window00], line 6", "left as it is",
-            "is already the one to install"}}},
-         as_before_gau},
-        {"installed_but_not_read",
-         gap + "gauge03=" + ours + "\r\n",
-         {{"panel/engine_start.gau", module}},
-         {{install,
-           1,
-           {"already installed: gauge03", "the simulator will not read it", "gauge01 is missing",
-            "nothing changed"}},
-          {check, 1, {"will not read it: gauge01 is missing", "verdict: not ready"}}},
-         as_before_gau},
-        {"other_gau_replaced_then_back",
-         plain,
-         {{"panel/engine_start.gau", other_module}},
-         {{install, 0, {"kept the other", "engine_start.gau.bak", "added line 7"}},
-          {remove,
-           0,
-           {"removed line 7", "put back the engine_start.gau that install replaced",
-            "left behind: ", "engine_start.gau.bak"}}},
-         {{"panel.cfg", plain},
-          {panel_bak, plain},
-          {"engine_start.gau", other_module},
-          {"engine_start.gau.bak", other_module}}},
+        Row{"installed_already",
+            titles + "[Window00]\r\ngauge00=a!b\r\n"
+                     "  GAUGE01 = Engine_Start ! ENGINE_START,0,0,10,10\r\n",
+            {{install,
+              0,
+              {"already installed: GAUGE01 in [Window00], line 6", "left as it is",
+               "is already the one to install"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"installed_but_not_read",
+            gap + "gauge03=" + ours + "\r\n",
+            {{install,
+              1,
+              {"already installed: gauge03", "the simulator will not read it", "gauge01 is missing",
+               "nothing changed"}},
+             {check, 1, {"will not read it: gauge01 is missing", "verdict: not ready"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"other_gau_replaced_then_back",
+            plain,
+            {{install, 0, {"kept the other", "engine_start.gau.bak", "added line 7"}},
+             {remove,
+              0,
+              {"removed line 7", "put back the engine_start.gau that install replaced",
+               "left behind: ", "engine_start.gau.bak"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau", other_module},
+             {"engine_start.gau.bak", other_module}}}
+            .with_files({{"panel/engine_start.gau", other_module}}),
         {"install_remove_edit_install",
          plain,
-         {},
          {{install, 0, {"kept the original panel.cfg as"}},
           {remove, 0, {"removed line 7"}},
           {{"=edit", "panel/panel.cfg", plain + "gauge01=x!y\r\n"}, 0, {}},
@@ -320,70 +317,68 @@ std::vector<Row> fixture_rows() {
           {panel_bak, plain},
           {"panel.cfg.engine_start.2.bak", plain + "gauge01=x!y\r\n"},
           {"engine_start.gau", module}}},
-        {"several_panels",
-         plain,
-         {{"aircraft.cfg", two_variations},
-          {"panel.2d/panel.cfg", plain},
-          {"panel.old/panel.cfg", plain}},
-         {{install, 1, {"use 2 panels: panel, panel.2d", "--panel NAME", "--all"}},
-          {check, 1, {"use 2 panels", "verdict: not ready: no panel.cfg chosen"}},
-          {with(install, {"--panel", "2d"}), 0, {"added line 7 to [Window00]", "panel.2d"}}},
-         after_install(plain, plain_installed),
-         "panel.2d"},
-        {"several_panels_all",
-         plain,
-         {{"aircraft.cfg", two_variations}, {"PANEL.2D/Panel.cfg", plain}},
-         {{with(install, {"--all"}), 0, {"PANEL.2D", "added line 7"}},
-          {with(check, {"--all"}), 0, {"verdict: ready"}}},
-         {{"Panel.cfg", plain_installed},
-          {"Panel.cfg.engine_start.bak", plain},
-          {"engine_start.gau", module}},
-         "PANEL.2D"},
-        {"all_with_a_refused_first_panel",
-         gap,
-         {{"aircraft.cfg", two_variations}, {"panel.2d/panel.cfg", plain}},
-         {{with(install, {"--all"}), 1, {"gauge01 is missing", "added line 7"}}},
-         after_install(plain, plain_installed),
-         "panel.2d"},
-        {"aircraft_cfg_comments_and_quotes",
-         plain,
-         {{"aircraft.cfg", "[FLTSIM.1]\r\ntitle=B\r\n\tpanel\t=\t\"\"\t; panel folder\r\n"
-                           "[fltsim.0]\r\ntitle=A\r\npanel = \"\" // the same\r\n"},
-          {"panel.2d/panel.cfg", plain}},
-         {{install, 0, {"added line 7"}}},
-         after_install(plain, plain_installed)},
-        {"alias_not_installed",
-         "[fltsim]\r\nalias=Other Plane\\panel ; the other's\r\n",
-         {{"airplanes/Other Plane/Panel/panel.cfg", plain}},
-         {{install,
-           1,
-           {"borrows the panel of Other Plane\\panel", "Other Plane",
-            "run engine_setup install "
-            "on that aircraft",
-            "the change will count for both", "nothing changed"}},
-          {remove, 1, {"run engine_setup remove on that aircraft"}},
-          {check,
-           1,
-           {"borrows the panel of Other Plane\\panel", "Other Plane", "gauge line: none",
-            "verdict: not ready"}}},
-         as_before},
-        {"alias_installed",
-         "[fltsim]\r\nalias=Other Plane\\panel\r\n",
-         {{"airplanes/Other Plane/panel/panel.cfg", plain_installed},
-          {"airplanes/Other Plane/panel/engine_start.gau", module}},
-         {{check,
-           0,
-           {"borrows the panel of Other Plane\\panel", "the simulator reads it", "the one shipped",
-            "verdict: ready"}}},
-         as_before},
+        Row{"several_panels",
+            plain,
+            {{install, 1, {"use 2 panels: panel, panel.2d", "--panel NAME", "--all"}},
+             {check, 1, {"use 2 panels", "verdict: not ready: no panel.cfg chosen"}},
+             {with(install, {"--panel", "2d"}), 0, {"added line 7 to [Window00]", "panel.2d"}}},
+            after_install(plain, plain_installed)}
+            .with_files({{"aircraft.cfg", two_variations},
+                         {"panel.2d/panel.cfg", plain},
+                         {"panel.old/panel.cfg", plain}})
+            .checking_folder("panel.2d"),
+        Row{"several_panels_all",
+            plain,
+            {{with(install, {"--all"}), 0, {"PANEL.2D", "added line 7"}},
+             {with(check, {"--all"}), 0, {"verdict: ready"}}},
+            {{"Panel.cfg", plain_installed},
+             {"Panel.cfg.engine_start.bak", plain},
+             {"engine_start.gau", module}}}
+            .with_files({{"aircraft.cfg", two_variations}, {"PANEL.2D/Panel.cfg", plain}})
+            .checking_folder("PANEL.2D"),
+        Row{"all_with_a_refused_first_panel",
+            gap,
+            {{with(install, {"--all"}), 1, {"gauge01 is missing", "added line 7"}}},
+            after_install(plain, plain_installed)}
+            .with_files({{"aircraft.cfg", two_variations}, {"panel.2d/panel.cfg", plain}})
+            .checking_folder("panel.2d"),
+        Row{"aircraft_cfg_comments_and_quotes",
+            plain,
+            {{install, 0, {"added line 7"}}},
+            after_install(plain, plain_installed)}
+            .with_files(
+                {{"aircraft.cfg", "[FLTSIM.1]\r\ntitle=B\r\n\tpanel\t=\t\"\"\t; panel folder\r\n"
+                                  "[fltsim.0]\r\ntitle=A\r\npanel = \"\" // the same\r\n"},
+                 {"panel.2d/panel.cfg", plain}}),
+        Row{"alias_not_installed",
+            "[fltsim]\r\nalias=Other Plane\\panel ; the other's\r\n",
+            {{install,
+              1,
+              {"borrows the panel of Other Plane\\panel", "Other Plane",
+               "run engine_setup install on that aircraft", "the change will count for both",
+               "nothing changed"}},
+             {remove, 1, {"run engine_setup remove on that aircraft"}},
+             {check,
+              1,
+              {"borrows the panel of Other Plane\\panel", "Other Plane", "gauge line: none",
+               "verdict: not ready"}}},
+            as_before}
+            .with_files({{"airplanes/Other Plane/Panel/panel.cfg", plain}}),
+        Row{"alias_installed",
+            "[fltsim]\r\nalias=Other Plane\\panel\r\n",
+            {{check,
+              0,
+              {"borrows the panel of Other Plane\\panel", "the simulator reads it",
+               "the one shipped", "verdict: ready"}}},
+            as_before}
+            .with_files({{"airplanes/Other Plane/panel/panel.cfg", plain_installed},
+                         {"airplanes/Other Plane/panel/engine_start.gau", module}}),
         {"alias_missing",
          "[fltsim]\r\nalias=Other Plane\\panel\r\n",
-         {},
          {{check, 1, {"holds no panel.cfg", "verdict: not ready"}}},
          as_before},
         {"no_window00",
          no_window00,
-         {},
          {{install,
            1,
            {"no [Window00] in", "its windows: [Window01], [VCockpit01]", "--window NAME",
@@ -395,14 +390,12 @@ std::vector<Row> fixture_rows() {
          as_before},
         {"window_not_listed",
          "[Window Titles]\r\nWindow01=Second\r\n[Window01]\r\ngauge00=a!b\r\n",
-         {},
          {{with(install, {"--window", "Window01"}),
            1,
            {"[Window Titles] has no Window00", "never opens Window01", "nothing changed"}}},
          as_before},
         {"vc_window",
          "[fltsim]\r\ntitle=x\r\n" + no_window00,
-         {},
          {{with(install, {"--window", "fltsim"}),
            1,
            {"[fltsim] holds no gauges the simulator reads",
@@ -412,174 +405,122 @@ std::vector<Row> fixture_rows() {
          after_install("[fltsim]\r\ntitle=x\r\n" + no_window00,
                        "[fltsim]\r\ntitle=x\r\n" +
                            replaced(no_window00, "c!d\r\n", "c!d\r\ngauge01=" + ours + "\r\n"))},
-        {"capital_keys",
-         titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\n",
-         {},
-         {{install, 0, {"GAUGE02=" + ours}}},
-         after_install(titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\n",
-                       titles + "[WINDOW00]\r\nGAUGE00=a!b\r\nGAUGE01=c!d\r\nGAUGE02=" + ours +
-                           "\r\n")},
         {"keys_of_another_width",
          titles + "[Window00]\r\ngauge00=a\r\ngauge1=b\r\ngauge002=c\r\n",
-         {},
          {{install, 1, {"gauge1, gauge002", "nothing changed"}}},
          as_before},
-        {"keys_of_another_width_remove",
-         titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge2=b\r\n",
-         {{"panel/engine_start.gau", module}},
-         {{remove, 1, {"gauge2", "nothing changed"}},
-          {check, 1, {"not written with two digits", "verdict: not ready"}}},
-         as_before_gau},
-        {"over_100_gauges",
-         numbered_gauges(105),
-         {},
-         {{install, 0, {"added line 110", "gauge105="}}},
-         after_install(numbered_gauges(105), numbered_gauges(105) + "gauge105=" + ours + "\r\n")},
-        {"lone_cr",
-         titles + "[Window00]\rgauge00=a!b\r[Window01]\rgauge00=c!d\r\n",
-         {},
-         {{install,
-           1,
-           {"panel.cfg has line endings", "CR without an LF", "line 4", "nothing changed"}},
-          {check, 1, {"CR without an LF", "verdict: not ready"}}},
-         as_before},
-        {"utf16_with_bom",
-         std::string("\xFF\xFE[\0W\0]\0\r\0\n\0", 12),
-         {},
-         {{install, 1, {"saved as Unicode (UTF-16)", "ANSI or UTF-8", "nothing changed"}}},
-         as_before},
-        {"utf16_without_bom",
-         std::string("[\0W\0i\0n\0]\0\r\0\n\0g\0=\0a\0\r\0\n\0", 24),
-         {},
-         {{install, 1, {"saved as Unicode (UTF-16)", "nothing changed"}},
-          {check, 1, {"saved as Unicode", "verdict: not ready"}}},
-         as_before},
+        Row{"keys_of_another_width_remove",
+            titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge2=b\r\n",
+            {{remove, 1, {"gauge2", "nothing changed"}},
+             {check, 1, {"not written with two digits", "verdict: not ready"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
         {"html_gauges",
          titles + "[Window00]\r\nhtmlgauge00=a/b.html, 0,0,10,10\r\n",
-         {},
          {{install, 1, {"only htmlgaugeNN lines", "loads no .gau", "nothing changed"}},
           {check, 1, {"htmlgaugeNN", "verdict: not ready"}}},
          as_before},
-        {"outside_any_simulator",
-         plain,
-         {},
-         {{install, 1, {"is outside any simulator", "--simulator DIR", "nothing changed"}},
-          {check, 1, {"outside any simulator", "verdict: not ready"}},
-          {with(install, {"--simulator", "{sim}"}), 0, {"added line 7"}},
-          {with(check, {"--simulator", "{sim}"}), 0, {"verdict: ready"}},
-          {with(check, {"--simulator", "{root}"}), 1, {"holds no Modules folder"}}},
-         after_install(plain, plain_installed),
-         "panel",
-         outside},
-        {"gau_not_a_module",
-         plain,
-         {{"root/notes.txt", "not a module"}, {"root/setup.exe", fake_module(true)}},
-         {{{"install", "{aircraft}", "--gau", "{root}/notes.txt"},
-           1,
-           {"is not engine_start.gau", "not a Windows module file", "nothing changed"}},
-          {{"install", "{aircraft}", "--gau", "{root}/setup.exe"},
-           1,
-           {"is not engine_start.gau", "a program (.exe)", "nothing changed"}},
-          {{"install", "{aircraft}", "--gau", "{root}/nothing.gau"},
-           1,
-           {"no engine_start.gau to install", "nothing changed"}}},
-         as_before},
-        {"no_gauges_folder",
-         installed,
-         {},
-         {{check,
-           1,
-           {"module: no engine_start.gau in", "has no Gauges folder",
-            "verdict: not ready: the simulator finds no engine_start.gau"}}},
-         as_before,
-         "panel",
-         no_gauges},
-        {"gau_in_use",
-         plain,
-         {{"panel/engine_start.gau", other_module}},
-         {{with(install, {"--dry-run"}),
-           1,
-           {"engine_start.gau: in use: close the simulator, or the program that has it open, and "
-            "run again",
-            "nothing changed"}},
-          {install, 1, {"in use: close the simulator", "nothing changed"}}},
-         {{"panel.cfg", "="}, {"engine_start.gau", "="}},
-         "panel",
-         hold_gau},
-        {"panel_in_use",
-         installed,
-         {},
-         {{with(remove, {"--dry-run"}), 1, {"panel.cfg: in use", "nothing changed"}}},
-         as_before,
-         "panel",
-         hold_panel},
-        {"read_only",
-         plain,
-         {},
-         {{with(install, {"--dry-run"}), 1, {"read-only", "nothing changed"}},
-          {install, 1, {"read-only", "nothing changed"}}},
-         as_before,
-         "panel",
-         read_only},
-        {"remove_renumbers",
-         titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge02=b\r\ngauge03=c\r\n",
-         {{"panel/engine_start.gau", module}},
-         {{with(remove, {"--dry-run"}),
-           0,
-           {"would remove line 6", "would renumber", "would delete"}},
-          {remove,
-           0,
-           {"removed line 6 from [Window00]", "renumber in [Window00]: gauge02 -> gauge01",
-            "gauge03 -> gauge02", "deleted", "kept the original panel.cfg"}}},
-         {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
-          {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
-                          "\r\ngauge02=b\r\ngauge03=c\r\n"}}},
-        {"remove_beside_a_shared_number",
-         titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours + "\r\ngauge01=b\r\ngauge02=c\r\n",
-         {},
-         {{remove, 0, {"removed line 6"}}},
-         {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
-          {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
-                          "\r\ngauge01=b\r\ngauge02=c\r\n"}}},
-        {"no_fsuipc",
-         installed,
-         {{"panel/engine_start.gau", module}},
-         {{check,
-           1,
-           {"the simulator reads it", "FSUIPC: not found", "six attempts",
-            "verdict: not ready: FSUIPC is missing"}}},
-         as_before_gau,
-         "panel",
-         no_fsuipc},
-        {"no_fsuipc_install_warns",
-         plain,
-         {},
-         {{install, 0, {"added line 7", "note: FSUIPC not found"}}},
-         after_install(plain, plain_installed),
-         "panel",
-         no_fsuipc},
-        {"window_not_titled",
-         titles + "[Window00]\r\n[Window02]\r\ngauge00=" + ours + "\r\n",
-         {{"panel/engine_start.gau", module}},
-         {{check, 1, {"[Window Titles] has no Window01", "verdict: not ready"}}},
-         as_before_gau},
-        {"module_in_gauges_folder",
-         installed,
-         {{"sim/Gauges/Engine_Start.GAU", "MZ other"}},
-         {{check,
-           0,
-           {"Engine_Start.GAU, version unknown", "not the one shipped", "verdict: ready"}}},
-         as_before},
+        Row{"outside_any_simulator",
+            plain,
+            {{install, 1, {"is outside any simulator", "--simulator DIR", "nothing changed"}},
+             {check, 1, {"outside any simulator", "verdict: not ready"}},
+             {with(install, {"--simulator", "{sim}"}), 0, {"added line 7"}},
+             {with(check, {"--simulator", "{sim}"}), 0, {"verdict: ready"}},
+             {with(check, {"--simulator", "{root}"}), 1, {"holds no Modules folder"}}},
+            after_install(plain, plain_installed)}
+            .with_setting(outside),
+        Row{"gau_not_a_module",
+            plain,
+            {{{"install", "{aircraft}", "--gau", "{root}/notes.txt"},
+              1,
+              {"is not engine_start.gau", "not a Windows module file", "nothing changed"}},
+             {{"install", "{aircraft}", "--gau", "{root}/setup.exe"},
+              1,
+              {"is not engine_start.gau", "a program (.exe)", "nothing changed"}},
+             {{"install", "{aircraft}", "--gau", "{root}/nothing.gau"},
+              1,
+              {"no engine_start.gau to install", "nothing changed"}}},
+            as_before}
+            .with_files(
+                {{"root/notes.txt", "not a module"}, {"root/setup.exe", fake_module(true)}}),
+        Row{"no_gauges_folder",
+            installed,
+            {{check,
+              1,
+              {"module: no engine_start.gau in", "has no Gauges folder",
+               "verdict: not ready: the simulator finds no engine_start.gau"}}},
+            as_before}
+            .with_setting(no_gauges),
+        Row{"gau_in_use",
+            plain,
+            {{with(install, {"--dry-run"}),
+              1,
+              {"engine_start.gau: in use: close the simulator, "
+               "or the program that has it open, and run again",
+               "nothing changed"}},
+             {install, 1, {"in use: close the simulator", "nothing changed"}}},
+            {{"panel.cfg", "="}, {"engine_start.gau", "="}}}
+            .with_files({{"panel/engine_start.gau", other_module}})
+            .with_setting(hold_gau),
+        Row{"panel_in_use",
+            installed,
+            {{with(remove, {"--dry-run"}), 1, {"panel.cfg: in use", "nothing changed"}}},
+            as_before}
+            .with_setting(hold_panel),
+        Row{"read_only",
+            plain,
+            {{with(install, {"--dry-run"}), 1, {"read-only", "nothing changed"}},
+             {install, 1, {"read-only", "nothing changed"}}},
+            as_before}
+            .with_setting(read_only),
+        Row{"remove_renumbers",
+            titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
+                "\r\ngauge02=b\r\ngauge03=c\r\n",
+            {{with(remove, {"--dry-run"}),
+              0,
+              {"would remove line 6", "would renumber", "would delete"}},
+             {remove,
+              0,
+              {"removed line 6 from [Window00]", "renumber in [Window00]: gauge02 -> gauge01",
+               "gauge03 -> gauge02", "deleted", "kept the original panel.cfg"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
+             {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
+                             "\r\ngauge02=b\r\ngauge03=c\r\n"}}}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"no_fsuipc",
+            installed,
+            {{check,
+              1,
+              {"the simulator reads it", "FSUIPC: not found", "six attempts",
+               "verdict: not ready: FSUIPC is missing"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}})
+            .with_setting(no_fsuipc),
+        Row{"no_fsuipc_install_warns",
+            plain,
+            {{install, 0, {"added line 7", "note: FSUIPC not found"}}},
+            after_install(plain, plain_installed)}
+            .with_setting(no_fsuipc),
+        Row{"window_not_titled",
+            titles + "[Window00]\r\n[Window02]\r\ngauge00=" + ours + "\r\n",
+            {{check, 1, {"[Window Titles] has no Window01", "verdict: not ready"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"module_in_gauges_folder",
+            installed,
+            {{check,
+              0,
+              {"Engine_Start.GAU, version unknown", "not the one shipped", "verdict: ready"}}},
+            as_before}
+            .with_files({{"sim/Gauges/Engine_Start.GAU", "MZ other"}}),
         {"dry_run",
          plain,
-         {},
          {{with(install, {"--dry-run"}),
            0,
            {"would keep the original panel.cfg", "would copy", "would add line 7 to [Window00]"}}},
          as_before},
         {"wrong_command_lines",
          plain,
-         {},
          {{{"frobnicate", "{aircraft}"}, 2, {"unknown command frobnicate", "usage:"}},
           {{"install"}, 2, {"usage:"}},
           {with(check, {"--dry-run"}), 2, {"--dry-run goes with install or remove"}},
@@ -587,29 +528,24 @@ std::vector<Row> fixture_rows() {
           {with(install, {"--frob"}), 2, {"unknown option --frob"}},
           {{"--help"}, 0, {"usage:"}}},
          as_before},
+        // A panel.cfg that cannot be read (each kind: panel_text_test.cpp).
         {"unclosed_header",
          "[Window00]\r\ngauge00=a\r\n[Window01\r\n",
-         {},
-         {{install, 1, {"never closes, on line 3", "nothing changed"}},
-          {check, 1, {"never closes"}}},
+         {{install,
+           1,
+           {"panel.cfg has a section header that never closes, on line 3", "nothing changed"}},
+          {check, 1, {"never closes", "verdict: not ready"}}},
          as_before},
         {"place_in_any_case",
          plain,
-         {},
          {{{"install", "{aircraft}/PANEL/Panel.CFG", "--gau", "{gau}"}, 0, {"added line 7"}},
           {{"check", "{aircraft}/Panel", "--gau", "{gau}"}, 0, {"verdict: ready"}},
           {{"check", "{airplanes}/PLAN\xC3\x89 \xCE\x91", "--gau", "{gau}"},
            0,
            {"verdict: ready"}}},
          after_install(plain, plain_installed)},
-        {"not_text",
-         std::string("[Window00]\r\n\0\0\0", 15),
-         {},
-         {{install, 1, {"not a text file", "nothing changed"}}},
-         as_before},
         {"no_panel",
          "",
-         {},
          {{install, 1, {"no panel folder with a panel.cfg"}},
           {{"install", "{aircraft}/nothing"}, 1, {"no such file or folder"}}},
          {}},
@@ -673,43 +609,35 @@ std::vector<Row> log_rows() {
         "    added line 7 to [Window00] of {panel}/panel.cfg: gauge01=" +
         ours + "\r\n\r\n";
     return {
-        {"log_install", plain, {}, {{install, 0, {}}}, installed, "panel", 0, {install_block}},
-        {"log_not_by_check_dry_run_or_refusal",
-         plain,
-         {},
-         {{check, 1, {}},
-          {{"install", "{aircraft}", "--gau", "{gau}", "--dry-run"}, 0, {}},
-          {{"install", "{aircraft}", "--gau", "{gau}", "--window", "Window07"}, 1, {}}},
-         {{"panel.cfg", "="}},
-         "panel",
-         0,
-         {"-"}},
-        {"log_refusal_added_to_a_log_there",
-         plain,
-         {},
-         {{install, 0, {}}, {{"install", "{aircraft}", "--gau", "{aircraft}/aircraft.cfg"}, 1, {}}},
-         installed,
-         "panel",
-         0,
-         {install_block,
-          " engine_setup install \"{aircraft}\" --gau \"{aircraft}/aircraft.cfg\"\r\n"
-          "  no file changed\r\n  outcome: refused; nothing changed\r\n",
-          "is not engine_start.gau"}},
-        {"log_install_then_remove",
-         plain,
-         {},
-         {{install, 0, {}},
-          {check, 0, {}},
-          {{"remove", "{aircraft}", "--dry-run"}, 0, {}},
-          {remove, 0, {}}},
-         {{"panel.cfg", "="}, {panel_bak, plain}},
-         "panel",
-         0,
-         {install_block,
-          " engine_setup remove \"{aircraft}\"\r\n  written: {panel}/panel.cfg\r\n"
-          "  deleted: {panel}/engine_start.gau\r\n  outcome: done\r\n",
-          "    removed line 7 from [Window00] of {panel}/panel.cfg",
-          "    left behind: {panel}/panel.cfg.engine_start.bak"}},
+        Row{"log_install", plain, {{install, 0, {}}}, installed}.with_log({install_block}),
+        Row{"log_not_by_check_dry_run_or_refusal",
+            plain,
+            {{check, 1, {}},
+             {{"install", "{aircraft}", "--gau", "{gau}", "--dry-run"}, 0, {}},
+             {{"install", "{aircraft}", "--gau", "{gau}", "--window", "Window07"}, 1, {}}},
+            {{"panel.cfg", "="}}}
+            .with_log({"-"}),
+        Row{"log_refusal_added_to_a_log_there",
+            plain,
+            {{install, 0, {}},
+             {{"install", "{aircraft}", "--gau", "{aircraft}/aircraft.cfg"}, 1, {}}},
+            installed}
+            .with_log({install_block,
+                       " engine_setup install \"{aircraft}\" --gau \"{aircraft}/aircraft.cfg\"\r\n"
+                       "  no file changed\r\n  outcome: refused; nothing changed\r\n",
+                       "is not engine_start.gau"}),
+        Row{"log_install_then_remove",
+            plain,
+            {{install, 0, {}},
+             {check, 0, {}},
+             {{"remove", "{aircraft}", "--dry-run"}, 0, {}},
+             {remove, 0, {}}},
+            {{"panel.cfg", "="}, {panel_bak, plain}}}
+            .with_log({install_block,
+                       " engine_setup remove \"{aircraft}\"\r\n  written: {panel}/panel.cfg\r\n"
+                       "  deleted: {panel}/engine_start.gau\r\n  outcome: done\r\n",
+                       "    removed line 7 from [Window00] of {panel}/panel.cfg",
+                       "    left behind: {panel}/panel.cfg.engine_start.bak"}),
     };
 }
 
