@@ -1,184 +1,18 @@
 #include "setup/commands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "setup/change_plan.h"
+#include "setup/check.h"
 #include "setup/command_line.h"
+#include "setup/command_reads.h"
 #include "setup/discovery.h"
 #include "setup/file_system.h"
 #include "setup/module_version.h"
 #include "setup/panel_text.h"
 
 namespace {
-
-constexpr std::size_t gau_max_bytes = 16u << 20;
-constexpr const char* unchanged = "; nothing changed";
-constexpr std::string_view module_name = "engine_start.gau";
-
-void say(std::string* out, const std::string& line) {
-    *out += line;
-    *out += '\n';
-}
-
-std::string in_section(const std::string& section) {
-    return "[" + section + "]";
-}
-
-// ---- What a command reads ------------------------------------------------------------------
-
-// A panel.cfg read for a command: its bytes and their lines. Stays where it is made (the text
-// points into the bytes).
-struct LoadedPanel {
-    std::string bytes;
-    PanelText text;
-    std::string alias; // [fltsim] alias=: the panel is another aircraft's
-};
-
-bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* out) {
-    std::string error;
-    switch (read_file(target.cfg, panel_max_bytes, &panel->bytes, &error)) {
-    case ReadResult::ok:
-        break;
-    case ReadResult::too_large:
-        say(out,
-            shown(target.cfg) + " is larger than 4 MiB: no panel.cfg is that large" + unchanged);
-        return false;
-    default:
-        say(out, error + unchanged);
-        return false;
-    }
-    panel->text = read_panel(panel->bytes);
-    if (!panel->text.problem.empty()) {
-        say(out, shown(target.cfg) + " " + panel->text.problem + unchanged);
-        return false;
-    }
-    if (const PanelSection* fltsim = find_section(panel->text, "fltsim")) {
-        panel->alias = section_value(panel->text, *fltsim, "alias");
-    }
-    return true;
-}
-
-// A module file: read whole, or why not (in use, denied, too large).
-bool read_module(const SetupPath& path, std::string* bytes, std::string* error) {
-    switch (read_file(path, gau_max_bytes, bytes, error)) {
-    case ReadResult::ok:
-        return true;
-    case ReadResult::too_large:
-        *error = shown(path) + " is larger than 16 MiB: no gauge module is that large";
-        return false;
-    default:
-        return false;
-    }
-}
-
-// The simulator's folder: --simulator's, else the first folder above the aircraft that holds
-// Modules. Empty, with `why`, when there is none.
-SetupPath simulator_of(const SetupOptions& options, const PanelChoice& choice, std::string* why) {
-    if (!options.simulator.empty()) {
-        const SetupPath named = match_case(absolute_path(path_from_utf8(options.simulator)));
-        if (find_child(named, "Modules", FileKind::folder).empty()) {
-            *why = "--simulator " + shown(named) +
-                   " holds no Modules folder: name the simulator's own folder, the one that "
-                   "holds Modules and Gauges";
-            return {};
-        }
-        return named;
-    }
-    const SetupPath found = find_simulator(choice.aircraft);
-    if (found.empty()) {
-        *why = shown(choice.aircraft) +
-               " is outside any simulator: no folder above it holds a Modules folder, so no "
-               "simulator will load this aircraft (an unpacked download?): copy the aircraft into "
-               "the simulator's SimObjects\\Airplanes folder first, or name the simulator with "
-               "--simulator DIR";
-    }
-    return found;
-}
-
-SetupPath shipped_gau(const SetupOptions& options) {
-    if (!options.gau.empty()) {
-        return absolute_path(path_from_utf8(options.gau));
-    }
-    const SetupPath folder = program_path().parent_path();
-    const SetupPath found = find_child(folder, module_name, FileKind::file);
-    return found.empty() ? folder / std::string(module_name) : found;
-}
-
-// ---- What the simulator reads ----------------------------------------------------------------
-
-// Where our gauge line is: its section and entry; false if there is none.
-bool find_ours(const PanelText& text, const PanelSection** section, const GaugeEntry** gauge) {
-    for (const PanelSection& s : text.sections) {
-        for (const GaugeEntry& g : s.gauges) {
-            if (g.ours) {
-                *section = &s;
-                *gauge = &g;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-std::string describe_line(const PanelText& text, const PanelSection& section,
-                          const GaugeEntry& gauge, const SetupPath& cfg) {
-    return std::string(text.bytes.substr(gauge.digits - 5, gauge.digits_length + 5)) + " in " +
-           in_section(section.name) + ", line " + std::to_string(line_number(gauge.line)) + " of " +
-           shown(cfg);
-}
-
-std::string key_list(const std::vector<std::string>& keys) {
-    std::string list;
-    for (const std::string& key : keys) {
-        list += (list.empty() ? "" : ", ") + key;
-    }
-    return list;
-}
-
-// Why the simulator would not open the window of the section `name`; empty when it does.
-std::string unlisted_reason(const PanelText& text, const std::string& name) {
-    const int missing = first_unlisted_window(text, name);
-    if (missing < 0) {
-        return "";
-    }
-    if (find_section(text, "Window Titles") == nullptr) {
-        return "the panel.cfg has no [Window Titles] section, and the simulator opens only the "
-               "windows that list names";
-    }
-    char key[24];
-    std::snprintf(key, sizeof key, "Window%02d", missing);
-    return "[Window Titles] has no " + std::string(key) +
-           (same_name(key, name) ? ", so the simulator never opens that window"
-                                 : ", and the simulator reads that list from Window00 up to the "
-                                   "first missing number, so it never opens " +
-                                       name);
-}
-
-// Why the simulator would not read a gauge line numbered `number` in `section` (-1: a line to
-// be added after the others); empty when it will.
-std::string unread_reason(const PanelText& text, const PanelSection& section, int number) {
-    bool window = false;
-    for (const std::string& name : panel_windows(text)) {
-        window = window || same_name(name, section.name);
-    }
-    if (!window) {
-        return "the simulator reads gauges only from [WindowNN] and [VCockpitNN] sections";
-    }
-    const std::vector<std::string> odd = odd_width_keys(text, section);
-    if (!odd.empty()) {
-        return in_section(section.name) + " has gauge keys not written with two digits (" +
-               key_list(odd) +
-               "), and the simulator counts the keys by their names, not by their numbers";
-    }
-    const int gap = first_gap(section);
-    if (gap >= 0 && (number < 0 || gap < number)) {
-        return gauge_key(section, text.bytes, gap) +
-               " is missing, and the simulator stops reading at the first missing number";
-    }
-    return unlisted_reason(text, section.name);
-}
 
 // ---- Backups -----------------------------------------------------------------------------------
 
@@ -275,6 +109,16 @@ struct Place {
     std::size_t said = 0; // where the output for this panel folder begins
 };
 
+// Loads the panel to change; says why it cannot.
+bool load_to_change(const PanelTarget& target, LoadedPanel* panel, std::string* out) {
+    std::string why;
+    if (load_panel(target, panel, &why)) {
+        return true;
+    }
+    say(out, why);
+    return false;
+}
+
 // Install and remove change nothing in a panel another aircraft's alias= borrows: they name the
 // panel that is loaded.
 bool refuse_alias(const Place& place, const LoadedPanel& panel, std::string* out) {
@@ -347,7 +191,7 @@ int install(const Place& place, SetupFindings* findings, std::string* out) {
     const PanelTarget& target = place.target;
     LoadedPanel panel;
     std::string why;
-    if (!load_panel(target, &panel, out) || refuse_alias(place, panel, out) ||
+    if (!load_to_change(target, &panel, out) || refuse_alias(place, panel, out) ||
         refuse_html(place, panel, out)) {
         return setup_not_done;
     }
@@ -436,7 +280,7 @@ int install(const Place& place, SetupFindings* findings, std::string* out) {
 int remove(const Place& place, SetupFindings* findings, std::string* out) {
     const PanelTarget& target = place.target;
     LoadedPanel panel;
-    if (!load_panel(target, &panel, out) || refuse_alias(place, panel, out)) {
+    if (!load_to_change(target, &panel, out) || refuse_alias(place, panel, out)) {
         return setup_not_done;
     }
     // Every line of ours, one after the other.
@@ -507,121 +351,6 @@ int remove(const Place& place, SetupFindings* findings, std::string* out) {
     return run(&plan, place, findings, out) ? setup_done : setup_not_done;
 }
 
-int check(Place place, SetupFindings* findings, std::string* out) {
-    std::string problem;
-    auto not_ready = [&](const std::string& why) {
-        if (problem.empty()) {
-            problem = why;
-        }
-    };
-    LoadedPanel panel;
-    say(out, "panel.cfg: " + shown(place.target.cfg));
-    if (!load_panel(place.target, &panel, out)) {
-        say(out, "verdict: not ready: the panel.cfg cannot be read");
-        return setup_not_done;
-    }
-    if (!panel.alias.empty()) {
-        // The simulator loads the panel the alias names: that one is judged.
-        const PanelTarget aliased = find_alias_panel(place.choice.aircraft, panel.alias);
-        const std::string whose =
-            "borrows the panel of " + panel.alias + " (alias= in its [fltsim] section)";
-        if (aliased.cfg.empty()) {
-            say(out,
-                "panel.cfg: " + whose + ", but " + shown(aliased.folder) + " holds no panel.cfg");
-            say(out, "verdict: not ready: the panel the alias names is not there");
-            return setup_not_done;
-        }
-        say(out, "panel.cfg: " + whose + ": the simulator loads " + shown(aliased.cfg) +
-                     ", that aircraft's, judged here; install and remove go to that aircraft");
-        place.target = aliased;
-        panel = LoadedPanel();
-        if (!load_panel(place.target, &panel, out) || !panel.alias.empty()) {
-            say(out, "verdict: not ready: the borrowed panel cannot be read, or borrows another");
-            return setup_not_done;
-        }
-    }
-    const PanelTarget& target = place.target;
-
-    const PanelSection* section = nullptr;
-    const GaugeEntry* gauge = nullptr;
-    if (html_gauges_only(panel.text)) {
-        say(out, "gauge line: none: the panel holds only htmlgaugeNN lines, made for a simulator "
-                 "that loads no .gau module; engine_start cannot load there");
-        not_ready("the panel is made for a simulator that loads no .gau");
-    } else if (find_ours(panel.text, &section, &gauge)) {
-        findings->installed = true;
-        const std::string reason = unread_reason(panel.text, *section, gauge->number);
-        say(out, "gauge line: " + describe_line(panel.text, *section, *gauge, target.cfg) +
-                     (reason.empty() ? ": the simulator reads it"
-                                     : ": the simulator will not read it: " + reason));
-        if (!reason.empty()) {
-            not_ready("the gauge line is not read");
-        }
-    } else {
-        say(out, "gauge line: none in " + shown(target.cfg) + " (engine_setup install adds it)");
-        not_ready("the gauge is not installed");
-    }
-
-    // The module, where the simulator looks for it: the panel folder, then its Gauges folder.
-    std::string why;
-    const SetupPath simulator = simulator_of(place.options, place.choice, &why);
-    const SetupPath gauges =
-        simulator.empty() ? SetupPath() : find_child(simulator, "Gauges", FileKind::folder);
-    SetupPath module = find_child(target.folder, module_name, FileKind::file);
-    if (module.empty() && !gauges.empty()) {
-        module = find_child(gauges, module_name, FileKind::file);
-    }
-    std::string bytes, shipped, error;
-    if (module.empty()) {
-        say(out, "module: no engine_start.gau in " + shown(target.folder) +
-                     (!gauges.empty()     ? " nor in " + shown(gauges)
-                      : simulator.empty() ? ""
-                                          : ", and " + shown(simulator) + " has no Gauges folder"));
-        not_ready("the simulator finds no engine_start.gau");
-    } else if (!read_module(module, &bytes, &error)) {
-        say(out, "module: " + error);
-        not_ready("engine_start.gau cannot be read");
-    } else {
-        const std::string version = module_version(bytes);
-        const SetupPath source = shipped_gau(place.options);
-        std::string same;
-        if (!read_module(source, &shipped, &error)) {
-            same = "no engine_start.gau beside engine_setup to compare it with";
-        } else if (shipped == bytes) {
-            same = "the one shipped with engine_setup";
-        } else {
-            same = "not the one shipped with engine_setup (" + shown(source) + ")";
-        }
-        say(out, "module: " + shown(module) + ", version " +
-                     (version.empty() ? "unknown (no version resource)" : version) + ", " + same);
-    }
-
-    if (simulator.empty()) {
-        say(out, "simulator: not found: " + why);
-        not_ready("the simulator's folder is not found");
-    } else {
-        say(out, "simulator: " + shown(simulator));
-        const std::vector<SetupPath> fsuipc = find_fsuipc(simulator);
-        if (fsuipc.empty()) {
-            say(out, "FSUIPC: not found (no FSUIPC*.dll in " +
-                         shown(find_child(simulator, "Modules", FileKind::folder)) +
-                         "): the module gives up after six attempts to reach it, and Ctrl+E "
-                         "starts nothing");
-            not_ready("FSUIPC is missing");
-        } else {
-            for (const SetupPath& dll : fsuipc) {
-                say(out, "FSUIPC: " + shown(dll));
-            }
-        }
-    }
-    if (problem.empty()) {
-        say(out, "verdict: ready: the simulator will load engine_start and FSUIPC is there");
-        return setup_done;
-    }
-    say(out, "verdict: not ready: " + problem);
-    return setup_not_done;
-}
-
 } // namespace
 
 int run_setup_command(const SetupOptions& options, std::string* out, SetupFindings* findings) {
@@ -645,7 +374,7 @@ int run_setup_command(const SetupOptions& options, std::string* out, SetupFindin
         Place place{options, choice, target};
         int result = setup_done;
         if (options.command == SetupCommand::check) {
-            result = check(place, findings, out);
+            result = check_panel(options, choice, target, findings, out);
         } else {
             say(out, "panel.cfg: " + shown(target.cfg));
             place.said = out->size();

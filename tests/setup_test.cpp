@@ -586,6 +586,37 @@ TEST(Setup, AnUnreadableModuleInThePanelFolderChangesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(panel), fs::directory_iterator()), 2);
 }
 
+// check judges the panel an alias names. Where that one borrows another in turn, or cannot be
+// read, check says so and stops there: no gauge line, module or simulator of a panel not judged.
+TEST(Setup, CheckStopsAtABorrowedPanelItCannotJudge) {
+    const std::string verdict =
+        "\nverdict: not ready: the borrowed panel cannot be read, or borrows another\n";
+    const struct {
+        const char* what;
+        std::string other; // the borrowed panel.cfg
+        std::string last;  // how the output ends, before the verdict
+    } cases[] = {
+        {"borrows another", "[fltsim]\r\nalias=Third\\panel\r\n",
+         "judged here; install and remove go to that aircraft"},
+        {"not text", std::string("[Window00]\r\n\0", 13),
+         "not a text file (it holds NUL bytes); nothing changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path airplanes = fresh_folder("setup_borrowed") / "Sim" / "SimObjects";
+        fs::create_directories(airplanes.parent_path() / "Modules");
+        write_all(airplanes / "Plane" / "panel" / "panel.cfg",
+                  "[fltsim]\r\nalias=Other\\panel\r\n");
+        write_all(airplanes / "Other" / "panel" / "panel.cfg", c.other);
+        std::string out;
+        EXPECT_EQ(run_setup({"check", shown(airplanes / "Plane" / "panel")}, &out), 1);
+        const std::string end = c.last + verdict;
+        EXPECT_TRUE(out.size() >= end.size() &&
+                    out.compare(out.size() - end.size(), end.size(), end) == 0)
+            << out;
+    }
+}
+
 // ---- engine_setup.log ---------------------------------------------------------------------------
 // Which runs write the panel folder's log, and what a block holds (after its time): the command,
 // each file written, copied, deleted or backed up, and the outcome with the full text.

@@ -1,0 +1,152 @@
+#include "setup/command_reads.h"
+
+#include <cstdio>
+
+#include "setup/names.h"
+
+void say(std::string* out, const std::string& line) {
+    *out += line;
+    *out += '\n';
+}
+
+std::string in_section(const std::string& section) {
+    return "[" + section + "]";
+}
+
+// ---- What a command reads ------------------------------------------------------------------
+
+bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why) {
+    std::string error;
+    switch (read_file(target.cfg, panel_max_bytes, &panel->bytes, &error)) {
+    case ReadResult::ok:
+        break;
+    case ReadResult::too_large:
+        *why = shown(target.cfg) + " is larger than 4 MiB: no panel.cfg is that large" + unchanged;
+        return false;
+    default:
+        *why = error + unchanged;
+        return false;
+    }
+    panel->text = read_panel(panel->bytes);
+    if (!panel->text.problem.empty()) {
+        *why = shown(target.cfg) + " " + panel->text.problem + unchanged;
+        return false;
+    }
+    if (const PanelSection* fltsim = find_section(panel->text, "fltsim")) {
+        panel->alias = section_value(panel->text, *fltsim, "alias");
+    }
+    return true;
+}
+
+bool read_module(const SetupPath& path, std::string* bytes, std::string* error) {
+    switch (read_file(path, gau_max_bytes, bytes, error)) {
+    case ReadResult::ok:
+        return true;
+    case ReadResult::too_large:
+        *error = shown(path) + " is larger than 16 MiB: no gauge module is that large";
+        return false;
+    default:
+        return false;
+    }
+}
+
+SetupPath simulator_of(const SetupOptions& options, const PanelChoice& choice, std::string* why) {
+    if (!options.simulator.empty()) {
+        const SetupPath named = match_case(absolute_path(path_from_utf8(options.simulator)));
+        if (find_child(named, "Modules", FileKind::folder).empty()) {
+            *why = "--simulator " + shown(named) +
+                   " holds no Modules folder: name the simulator's own folder, the one that "
+                   "holds Modules and Gauges";
+            return {};
+        }
+        return named;
+    }
+    const SetupPath found = find_simulator(choice.aircraft);
+    if (found.empty()) {
+        *why = shown(choice.aircraft) +
+               " is outside any simulator: no folder above it holds a Modules folder, so no "
+               "simulator will load this aircraft (an unpacked download?): copy the aircraft into "
+               "the simulator's SimObjects\\Airplanes folder first, or name the simulator with "
+               "--simulator DIR";
+    }
+    return found;
+}
+
+SetupPath shipped_gau(const SetupOptions& options) {
+    if (!options.gau.empty()) {
+        return absolute_path(path_from_utf8(options.gau));
+    }
+    const SetupPath folder = program_path().parent_path();
+    const SetupPath found = find_child(folder, module_name, FileKind::file);
+    return found.empty() ? folder / std::string(module_name) : found;
+}
+
+// ---- What the simulator reads ----------------------------------------------------------------
+
+bool find_ours(const PanelText& text, const PanelSection** section, const GaugeEntry** gauge) {
+    for (const PanelSection& s : text.sections) {
+        for (const GaugeEntry& g : s.gauges) {
+            if (g.ours) {
+                *section = &s;
+                *gauge = &g;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string describe_line(const PanelText& text, const PanelSection& section,
+                          const GaugeEntry& gauge, const SetupPath& cfg) {
+    return std::string(text.bytes.substr(gauge.digits - 5, gauge.digits_length + 5)) + " in " +
+           in_section(section.name) + ", line " + std::to_string(line_number(gauge.line)) + " of " +
+           shown(cfg);
+}
+
+std::string key_list(const std::vector<std::string>& keys) {
+    std::string list;
+    for (const std::string& key : keys) {
+        list += (list.empty() ? "" : ", ") + key;
+    }
+    return list;
+}
+
+std::string unlisted_reason(const PanelText& text, const std::string& name) {
+    const int missing = first_unlisted_window(text, name);
+    if (missing < 0) {
+        return "";
+    }
+    if (find_section(text, "Window Titles") == nullptr) {
+        return "the panel.cfg has no [Window Titles] section, and the simulator opens only the "
+               "windows that list names";
+    }
+    char key[24];
+    std::snprintf(key, sizeof key, "Window%02d", missing);
+    return "[Window Titles] has no " + std::string(key) +
+           (same_name(key, name) ? ", so the simulator never opens that window"
+                                 : ", and the simulator reads that list from Window00 up to the "
+                                   "first missing number, so it never opens " +
+                                       name);
+}
+
+std::string unread_reason(const PanelText& text, const PanelSection& section, int number) {
+    bool window = false;
+    for (const std::string& name : panel_windows(text)) {
+        window = window || same_name(name, section.name);
+    }
+    if (!window) {
+        return "the simulator reads gauges only from [WindowNN] and [VCockpitNN] sections";
+    }
+    const std::vector<std::string> odd = odd_width_keys(text, section);
+    if (!odd.empty()) {
+        return in_section(section.name) + " has gauge keys not written with two digits (" +
+               key_list(odd) +
+               "), and the simulator counts the keys by their names, not by their numbers";
+    }
+    const int gap = first_gap(section);
+    if (gap >= 0 && (number < 0 || gap < number)) {
+        return gauge_key(section, text.bytes, gap) +
+               " is missing, and the simulator stops reading at the first missing number";
+    }
+    return unlisted_reason(text, section.name);
+}
