@@ -148,36 +148,13 @@ FileTrouble change_trouble(const SetupPath& path) {
 }
 
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
-    const SetupPath temp = temporary_path(target);
-    SetLastError(0);
-    const HANDLE file = file_fault() ? INVALID_HANDLE_VALUE
-                                     : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        *error = failed("cannot write a new file in the folder of", target,
-                        code ? code : ERROR_WRITE_FAULT);
-        return false;
-    }
-    DWORD code = ERROR_WRITE_FAULT;
-    DWORD written = 0;
-    bool ok = !file_fault() &&
-              WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    ok = ok && !file_fault() && FlushFileBuffers(file);
-    if (!ok && GetLastError() != 0) {
-        code = GetLastError();
-    }
-    CloseHandle(file);
-    // Replaces the target in one step, and returns only once the move is on the disk.
-    if (ok && !file_fault() && replace_file(temp, target)) {
+    const WriteOutcome outcome = write_whole(target, bytes);
+    if (outcome.failed == WriteStep::none) {
         return true;
     }
-    if (ok && GetLastError() != 0) {
-        code = GetLastError();
-    }
-    DeleteFileW(temp.c_str());
-    *error = failed("cannot write", target, code);
+    *error = failed(outcome.failed == WriteStep::create ? "cannot write a new file in the folder of"
+                                                        : "cannot write",
+                    target, outcome.code);
     return false;
 }
 
