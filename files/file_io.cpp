@@ -22,6 +22,10 @@ FilePath temporary_path(const FilePath& target) {
     return temp;
 }
 
+FilePath beside_program(std::string_view name) {
+    return program_path().parent_path() / path_from_utf8(name);
+}
+
 namespace {
 
 // The failure of `step`, taken just after it.

@@ -72,3 +72,6 @@ unsigned long file_error();
 
 // The running program's own file; empty if it cannot be found.
 FilePath program_path();
+
+// The file named `name` (UTF-8) in the running program's own folder.
+FilePath beside_program(std::string_view name);
