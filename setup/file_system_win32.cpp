@@ -30,15 +30,12 @@ std::string failed(const char* what, const SetupPath& path, DWORD code) {
     if (trouble != FileTrouble::other) {
         return std::string(what) + " " + shown(path) + ": " + trouble_words(trouble);
     }
-    wchar_t text[512] = {};
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       text, sizeof text / sizeof text[0], nullptr);
-    std::string why =
-        length > 0 ? utf8_text(text, static_cast<int>(length)) : "error " + std::to_string(code);
-    while (!why.empty() &&
-           (why.back() == '\n' || why.back() == '\r' || why.back() == '.' || why.back() == ' ')) {
+    std::string why = windows_words(code);
+    while (!why.empty() && (why.back() == '.' || why.back() == ' ')) {
         why.pop_back();
+    }
+    if (why.empty()) {
+        why = "error " + std::to_string(code);
     }
     return std::string(what) + " " + shown(path) + ": " + why;
 }
