@@ -63,8 +63,9 @@ bool flush_file(std::FILE* file);
 // is on the disk.
 bool replace_file(const FilePath& from, const FilePath& to);
 
-// The system's own code for the failure of the last of the calls above (Windows' error code;
-// natively errno), taken since clear_file_error(); a general write fault when it left none.
+// The system's own code for the failure of the last of the calls above, or of the C library's
+// calls on their files (Windows' error code; natively errno), since clear_file_error(); a general
+// write fault when it left none.
 void clear_file_error();
 unsigned long file_error();
 
