@@ -14,16 +14,13 @@ std::string cannot(const std::string& path, const char* why) {
 
 } // namespace
 
-std::string output_temp_path(const std::string& path) {
-    return path + ".tmp";
-}
-
 bool output_writable(const std::string& path, std::string* error) {
     if (path.empty()) {
         *error = "cannot write to an empty path";
         return false;
     }
-    const FilePath temp = path_from_utf8(output_temp_path(path));
+    const FilePath target = path_from_utf8(path);
+    const FilePath temp = temporary_path(target);
     FILE* f = open_file(temp, "wb");
     if (f == nullptr) {
         *error = cannot(path, std::strerror(errno));
@@ -33,7 +30,6 @@ bool output_writable(const std::string& path, std::string* error) {
     remove_file(temp);
     // An existing target (or a folder of that name) must open for writing, untouched: a file
     // that another program holds open, or a folder, is refused now and not after the run.
-    const FilePath target = path_from_utf8(path);
     if (FILE* old = open_file(target, "rb")) {
         std::fclose(old);
         FILE* w = open_file(target, "r+b");
@@ -50,19 +46,20 @@ bool output_writable(const std::string& path, std::string* error) {
 }
 
 bool write_output_file(const std::string& path, const std::string& text, std::string* error) {
-    const FilePath temp = path_from_utf8(output_temp_path(path));
-    FILE* f = open_file(temp, "wb");
-    if (f == nullptr) {
-        *error = cannot(path, std::strerror(errno));
-        return false;
+    const WriteOutcome outcome = write_whole(path_from_utf8(path), text);
+    switch (outcome.failed) {
+    case WriteStep::none:
+        return true;
+    case WriteStep::create:
+        *error = cannot(path, std::strerror(outcome.error));
+        break;
+    case WriteStep::replace:
+        *error = cannot(path, "cannot replace it");
+        break;
+    case WriteStep::write:
+    case WriteStep::flush:
+        *error = cannot(path, "write failed");
+        break;
     }
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), f) == text.size() && flush_file(f);
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || !replace_file(temp, path_from_utf8(path))) {
-        remove_file(temp);
-        *error = cannot(path, written && closed ? "cannot replace it" : "write failed");
-        return false;
-    }
-    return true;
+    return false;
 }

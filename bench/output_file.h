@@ -1,11 +1,8 @@
-// The bench's output files (chart, CSV, JSON), written whole or not at all: the text goes to a
-// temporary file beside the target, which then takes the target's place.
+// The bench's output files (chart, CSV, JSON), written whole or not at all (write_whole): the
+// text goes to a temporary file beside the target, which then takes the target's place.
 #pragma once
 
 #include <string>
-
-// The temporary file that stands beside `path` while it is written.
-std::string output_temp_path(const std::string& path);
 
 // Whether `path` can be written: its folder takes a new file, and a file already there can be
 // replaced. Answers false with one line naming the path in `error`. Leaves nothing behind.

@@ -1,5 +1,6 @@
 #include "files/file_io.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 std::FILE* open_file(const FilePath& path, const char* mode) {
@@ -16,6 +17,14 @@ bool flush_file(std::FILE* file) {
 
 bool replace_file(const FilePath& from, const FilePath& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void clear_file_error() {
+    errno = 0;
+}
+
+unsigned long file_error() {
+    return errno != 0 ? static_cast<unsigned long>(errno) : EIO;
 }
 
 FilePath program_path() {

@@ -1,7 +1,9 @@
 #include "files/file_io.h"
 
+#include <errno.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <wchar.h>
 #include <windows.h>
 
@@ -24,6 +26,18 @@ bool replace_file(const FilePath& from, const FilePath& to) {
     // The C library's rename will not replace an existing file under Windows.
     return MoveFileExW(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void clear_file_error() {
+    errno = 0;
+    _doserrno = 0;
+    SetLastError(0);
+}
+
+unsigned long file_error() {
+    // The C library's calls leave Windows' code in _doserrno; MoveFileExW in GetLastError.
+    const unsigned long code = _doserrno != 0 ? _doserrno : GetLastError();
+    return code != 0 ? code : ERROR_WRITE_FAULT;
 }
 
 FilePath program_path() {

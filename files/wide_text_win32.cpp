@@ -23,3 +23,16 @@ std::string utf8_text(const wchar_t* text, int length) {
     }
     return out;
 }
+
+std::string windows_words(unsigned long code) {
+    wchar_t text[512] = {};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       text, sizeof text / sizeof text[0], nullptr);
+    std::string words = utf8_text(text, static_cast<int>(length));
+    while (!words.empty() &&
+           (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) {
+        words.pop_back();
+    }
+    return words;
+}

@@ -192,9 +192,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     const PanelChoice every = choose_panels(path_from_utf8(folder), "", true);
     Place place{every.aircraft, {}, every.targets};
     if (gau.empty()) {
-        const SetupPath beside = program_path().parent_path();
-        place.shipped = find_child(beside, "engine_start.gau", FileKind::file);
-        place.shipped = place.shipped.empty() ? beside / "engine_start.gau" : place.shipped;
+        place.shipped = match_case(beside_program("engine_start.gau"));
     } else {
         place.shipped = absolute_path(path_from_utf8(gau));
     }

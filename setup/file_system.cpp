@@ -2,12 +2,6 @@
 
 #include "setup/names.h"
 
-FileFaults file_faults = {0, 0};
-
-bool file_fault() {
-    return ++file_faults.steps == file_faults.fail_at;
-}
-
 std::string trouble_words(FileTrouble trouble) {
     switch (trouble) {
     case FileTrouble::read_only:
@@ -23,12 +17,6 @@ std::string trouble_words(FileTrouble trouble) {
         break;
     }
     return "it cannot be written";
-}
-
-SetupPath temporary_path(const SetupPath& target) {
-    SetupPath temp = target;
-    temp += ".engine_setup.tmp";
-    return temp;
 }
 
 SetupPath find_child(const SetupPath& folder, std::string_view name, FileKind kind) {

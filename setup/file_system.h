@@ -56,25 +56,10 @@ FileTrouble change_trouble(const SetupPath& path);
 // What to tell the user about a trouble, after "cannot change X: ".
 std::string trouble_words(FileTrouble trouble);
 
-// Writes `bytes` to `target` whole or not at all: into a temporary file in the same folder,
-// flushed to the disk, which then replaces the target in one step. On failure the target is as
-// it was, no temporary file is left behind, and `error` says why (in trouble_words where one
+// Writes `bytes` to `target` whole or not at all (write_whole). On failure the target is as it
+// was, no temporary file is left behind, and `error` says why (in trouble_words where one
 // applies).
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error);
 
-// The temporary file that stands beside `target` while it is written.
-SetupPath temporary_path(const SetupPath& target);
-
+// Deletes the file; a step of its own for the tests' faults (file_faults).
 bool delete_file(const SetupPath& path, std::string* error);
-
-// Faults for the tests: the file step numbered `fail_at` fails as the disk would (counting
-// from 1 over every step: write_file_whole takes four, creating the temporary file, writing it,
-// flushing it and putting it in place; delete_file one). 0: none. A test counts the steps of a
-// clean run in `steps`, then fails each in turn.
-struct FileFaults {
-    int fail_at;
-    int steps; // steps taken so far
-};
-extern FileFaults file_faults;
-// Counts one step; true when it is to fail.
-bool file_fault();

@@ -124,27 +124,17 @@ FileTrouble change_trouble(const SetupPath& path) {
 }
 
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
-    const SetupPath temp = temporary_path(target);
     if (held(target)) {
         *error = failed("cannot write", target, ETXTBSY);
         return false;
     }
-    errno = 0;
-    FILE* f = file_fault() ? nullptr : open_file(temp, "wb");
-    if (f == nullptr) {
-        *error = failed("cannot write a new file in the folder of", target, errno ? errno : EIO);
-        return false;
-    }
-    bool ok = !file_fault() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = ok && !file_fault() && flush_file(f);
-    int code = errno ? errno : EIO;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && !file_fault() && replace_file(temp, target)) {
+    const WriteOutcome outcome = write_whole(target, bytes);
+    if (outcome.failed == WriteStep::none) {
         return true;
     }
-    code = errno ? errno : code;
-    std::remove(temp.c_str());
-    *error = failed("cannot write", target, code);
+    *error = failed(outcome.failed == WriteStep::create ? "cannot write a new file in the folder of"
+                                                        : "cannot write",
+                    target, static_cast<int>(outcome.code));
     return false;
 }
 

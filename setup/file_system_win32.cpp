@@ -30,15 +30,12 @@ std::string failed(const char* what, const SetupPath& path, DWORD code) {
     if (trouble != FileTrouble::other) {
         return std::string(what) + " " + shown(path) + ": " + trouble_words(trouble);
     }
-    wchar_t text[512] = {};
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       text, sizeof text / sizeof text[0], nullptr);
-    std::string why =
-        length > 0 ? utf8_text(text, static_cast<int>(length)) : "error " + std::to_string(code);
-    while (!why.empty() &&
-           (why.back() == '\n' || why.back() == '\r' || why.back() == '.' || why.back() == ' ')) {
+    std::string why = windows_words(code);
+    while (!why.empty() && (why.back() == '.' || why.back() == ' ')) {
         why.pop_back();
+    }
+    if (why.empty()) {
+        why = "error " + std::to_string(code);
     }
     return std::string(what) + " " + shown(path) + ": " + why;
 }
@@ -148,36 +145,13 @@ FileTrouble change_trouble(const SetupPath& path) {
 }
 
 bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
-    const SetupPath temp = temporary_path(target);
-    SetLastError(0);
-    const HANDLE file = file_fault() ? INVALID_HANDLE_VALUE
-                                     : CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        *error = failed("cannot write a new file in the folder of", target,
-                        code ? code : ERROR_WRITE_FAULT);
-        return false;
-    }
-    DWORD code = ERROR_WRITE_FAULT;
-    DWORD written = 0;
-    bool ok = !file_fault() &&
-              WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    ok = ok && !file_fault() && FlushFileBuffers(file);
-    if (!ok && GetLastError() != 0) {
-        code = GetLastError();
-    }
-    CloseHandle(file);
-    // Replaces the target in one step, and returns only once the move is on the disk.
-    if (ok && !file_fault() && replace_file(temp, target)) {
+    const WriteOutcome outcome = write_whole(target, bytes);
+    if (outcome.failed == WriteStep::none) {
         return true;
     }
-    if (ok && GetLastError() != 0) {
-        code = GetLastError();
-    }
-    DeleteFileW(temp.c_str());
-    *error = failed("cannot write", target, code);
+    *error = failed(outcome.failed == WriteStep::create ? "cannot write a new file in the folder of"
+                                                        : "cannot write",
+                    target, outcome.code);
     return false;
 }
 

@@ -18,7 +18,9 @@ struct LoadedModule {
 // The module file to load in the win32 build: the .gau beside the running program.
 constexpr char module_file_name[] = "engine_start.gau";
 
-// Loads the module with every field at its load value. Answers false with a reason in `error`.
+// Loads the module with every field at its load value: the win32 build the file at `path`
+// (UTF-8), or when it is null or empty the one beside the running program. Answers false with a
+// reason in `error`.
 bool system_load_module(LoadedModule* out, const char* path, char* error, int error_size);
 void system_unload_module(LoadedModule* module);
 

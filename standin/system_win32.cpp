@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "files/file_io.h"
+#include "files/wide_text.h"
 #include "standin/image.h"
 #include "standin/system.h"
 
@@ -42,18 +43,9 @@ LRESULT CALLBACK peer_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Windows' own words for an error code, with the file named where the words hold a place for
-// it ("%1 is not a valid Win32 application.") given as `file`, without the closing line end.
-std::string windows_words(DWORD code, const char* file) {
-    char* text = nullptr;
-    const DWORD size = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                          FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string words = size > 0 ? std::string(text, size) : "";
-    LocalFree(text);
-    while (!words.empty() &&
-           (words.back() == '\r' || words.back() == '\n' || words.back() == ' ')) {
-        words.pop_back();
-    }
+// it ("%1 is not a valid Win32 application.") given as `file`.
+std::string words_naming(DWORD code, const std::string& file) {
+    std::string words = windows_words(code);
     if (words.empty()) {
         return "error " + std::to_string(code);
     }
@@ -62,15 +54,6 @@ std::string windows_words(DWORD code, const char* file) {
         words.replace(insert, 2, file);
     }
     return words;
-}
-
-void module_directory_path(const char* name, char* out, DWORD size) {
-    DWORD n = GetModuleFileNameA(nullptr, out, size);
-    while (n > 0 && out[n - 1] != '\\' && out[n - 1] != '/') {
-        --n;
-    }
-    out[n] = 0;
-    std::strncat(out, name, size - n - 1);
 }
 
 // The first code section of the image loaded at `base`; 0..0 when there is none.
@@ -97,32 +80,26 @@ bool system_load_module(LoadedModule* out, const char* path, char* error, int er
         std::snprintf(error, static_cast<size_t>(error_size),
                       "no desktop of its own could be made (%s), and on the user's desktop "
                       "the module could reach a running simulator's FSUIPC",
-                      windows_words(GetLastError(), "the desktop").c_str());
+                      words_naming(GetLastError(), "the desktop").c_str());
         return false;
     }
-    char full[MAX_PATH];
-    if (path == nullptr || path[0] == 0) {
-        module_directory_path(module_file_name, full, sizeof full);
-        path = full;
-    }
-    HMODULE lib = LoadLibraryA(path);
+    // Through the wide calls, so that a folder of any name works; named in UTF-8.
+    const FilePath file =
+        path == nullptr || path[0] == 0 ? beside_program(module_file_name) : path_from_utf8(path);
+    const std::string named = shown(file);
+    HMODULE lib = LoadLibraryW(file.c_str());
     if (lib == nullptr) {
         const DWORD code = GetLastError();
-        const char* name = path; // the file's own name, for Windows' words to name it
-        for (const char* c = path; *c != 0; ++c) {
-            if (*c == '\\' || *c == '/') {
-                name = c + 1;
-            }
-        }
-        std::snprintf(error, static_cast<size_t>(error_size), "cannot load %s: %s", path,
-                      windows_words(code, name).c_str());
+        // The file's own name, for Windows' words to name it.
+        std::snprintf(error, static_cast<size_t>(error_size), "cannot load %s: %s", named.c_str(),
+                      words_naming(code, shown(file.filename())).c_str());
         return false;
     }
     auto* it = reinterpret_cast<ImportTableRecord*>(GetProcAddress(lib, "ImportTable"));
     auto* lk = reinterpret_cast<LinkageRecord*>(GetProcAddress(lib, "Linkage"));
     if (it == nullptr || lk == nullptr) {
         std::snprintf(error, static_cast<size_t>(error_size), "%s lacks ImportTable or Linkage",
-                      path);
+                      named.c_str());
         FreeLibrary(lib);
         return false;
     }

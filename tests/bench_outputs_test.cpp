@@ -14,6 +14,7 @@
 #include "bench/json_out.h"
 #include "bench/output_file.h"
 #include "bench/scenario.h"
+#include "files/file_io.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -86,6 +87,33 @@ TEST(OutputFile, WrittenWholeOrNotAtAll) {
     EXPECT_TRUE(fs::is_directory(dir + "/folder"));
     EXPECT_FALSE(write_output_file(dir + "/no-such-folder/x.csv", "text", &error));
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"data.csv", "folder"}));
+}
+
+// A failure at any step of the writing (creating the temporary file, writing it, flushing it,
+// putting it in place) leaves the old file as it was and nothing beside it, and says which in one
+// line naming the path.
+TEST(OutputFile, AFailureAtAnyStepLeavesTheOldFileAlone) {
+    const std::string dir = fresh_folder("bench_output_faults");
+    const std::string target = dir + "/data.csv";
+    const char* const words[] = {nullptr, "write failed", "write failed", "cannot replace it"};
+    std::string error;
+    file_faults = {0, 0};
+    ASSERT_TRUE(write_output_file(target, "old", &error)) << error;
+    EXPECT_EQ(file_faults.steps, static_cast<int>(std::size(words)));
+    for (int step = 1; step <= static_cast<int>(std::size(words)); ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        file_faults = {step, 0};
+        error.clear();
+        EXPECT_FALSE(write_output_file(target, "new", &error));
+        file_faults = {0, 0};
+        EXPECT_EQ(read_all(target), "old");
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"data.csv"});
+        const std::string start = "cannot write " + target + ": ";
+        EXPECT_EQ(error.substr(0, start.size()), start);
+        if (const char* why = words[step - 1]) {
+            EXPECT_EQ(error, start + why);
+        }
+    }
 }
 
 // A path given as UTF-8 (as the command line gives it) names the file on the disk as written,

@@ -2,7 +2,8 @@
 """The bench program's data files on its default run, read back with Python's csv and json:
 the CSV's phase and stage changes are the timeline's, at the same times; the JSON's figures are
 the printed summary's. An output path that cannot be written is refused before the run with
-exit code 2 and one line naming it, and leaves nothing behind.
+exit code 2 and one line naming it, and leaves nothing behind. A bench copied with its module
+into a folder whose name is not ASCII runs from there.
 
 check_bench_outputs.py WORK_DIR BENCH [RUNNER...]   (RUNNER: e.g. the wine wrapper)
 """
@@ -22,9 +23,9 @@ def problem(text):
     problems.append(text)
 
 
-def run(*args):
+def run(*args, program=bench):
     # Paths are given relative to the work folder: the same under Linux and under wine.
-    p = subprocess.run(runner + [bench, *args], cwd=work, capture_output=True, timeout=600)
+    p = subprocess.run(runner + [program, *args], cwd=work, capture_output=True, timeout=600)
     decode = lambda b: b.decode("utf-8", "replace").replace("\r\n", "\n")
     return p.returncode, decode(p.stdout), decode(p.stderr)
 
@@ -154,6 +155,20 @@ for option in ("--csv", "--json", "--chart"):
 if sorted(os.listdir(work)) != before or os.listdir(os.path.join(work, "folder")):
     problem("a refused run left something behind")
 
+# ---- A bench in a folder whose name is not ASCII -----------------------------------------
+# It finds and loads the engine_start.gau beside it, whatever the system's code page.
+moved = os.path.join(work, "Fl\u00fcge \u2708")
+os.makedirs(moved)
+for name in (bench, os.path.join(os.path.dirname(bench), "engine_start.gau")):
+    if os.path.exists(name):  # the native bench has the module linked in
+        shutil.copy2(name, moved)
+code, out, err = run("--quiet", "--chart", "",
+                     program=os.path.join(moved, os.path.basename(bench)))
+if code != 0 or "came to run in the order: 3, 4, 2, 1" not in out:
+    problem(f"the bench in {moved}: exit {code}, said:\n{out}{err}")
+shutil.rmtree(moved)
+
 if problems:
     sys.exit("\n".join(problems))
-print("bench outputs: CSV matches the timeline, JSON the summary; unwritable paths refused")
+print("bench outputs: CSV matches the timeline, JSON the summary; unwritable paths refused; "
+      "the bench runs from a folder whose name is not ASCII")
