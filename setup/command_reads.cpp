@@ -76,9 +76,7 @@ SetupPath shipped_gau(const SetupOptions& options) {
     if (!options.gau.empty()) {
         return absolute_path(path_from_utf8(options.gau));
     }
-    const SetupPath folder = program_path().parent_path();
-    const SetupPath found = find_child(folder, module_name, FileKind::file);
-    return found.empty() ? folder / std::string(module_name) : found;
+    return match_case(beside_program(module_name));
 }
 
 // ---- What the simulator reads ----------------------------------------------------------------
