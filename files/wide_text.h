@@ -11,5 +11,5 @@ std::wstring wide_text(std::string_view text);
 // `length` characters of `text`, or up to its terminator when -1.
 std::string utf8_text(const wchar_t* text, int length = -1);
 
-// Windows' own words for an error code, without the line end; empty when it has none.
+// Windows' own words for an error code, without the line end; "error N" when it has none.
 std::string windows_words(unsigned long code);

@@ -34,5 +34,5 @@ std::string windows_words(unsigned long code) {
            (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) {
         words.pop_back();
     }
-    return words;
+    return words.empty() ? "error " + std::to_string(code) : words;
 }

@@ -1,5 +1,6 @@
 #include "setup/double_click.h"
 
+#include "setup/command_reads.h"
 #include "setup/commands.h"
 #include "setup/discovery.h"
 #include "setup/last_folder.h"
@@ -191,11 +192,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     options.gau = gau;
     const PanelChoice every = choose_panels(path_from_utf8(folder), "", true);
     Place place{every.aircraft, {}, every.targets};
-    if (gau.empty()) {
-        place.shipped = match_case(beside_program("engine_start.gau"));
-    } else {
-        place.shipped = absolute_path(path_from_utf8(gau));
-    }
+    place.shipped = shipped_gau(options);
     if (every.targets.empty()) {
         std::string why;
         for (const std::string& line : every.lines) {

@@ -34,9 +34,6 @@ std::string failed(const char* what, const SetupPath& path, DWORD code) {
     while (!why.empty() && (why.back() == '.' || why.back() == ' ')) {
         why.pop_back();
     }
-    if (why.empty()) {
-        why = "error " + std::to_string(code);
-    }
     return std::string(what) + " " + shown(path) + ": " + why;
 }
 

@@ -46,9 +46,6 @@ LRESULT CALLBACK peer_wndproc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // it ("%1 is not a valid Win32 application.") given as `file`.
 std::string words_naming(DWORD code, const std::string& file) {
     std::string words = windows_words(code);
-    if (words.empty()) {
-        return "error " + std::to_string(code);
-    }
     const size_t insert = words.find("%1");
     if (insert != std::string::npos) {
         words.replace(insert, 2, file);
