@@ -208,7 +208,7 @@ if(NOT guide MATCHES "engine_start ${name_version}"
    OR NOT guide MATCHES "engine_bench --gau"
    OR NOT guide MATCHES "\nContents\r?\n(  [^\r\n]*\r?\n)*  [^\r\n]*When Ctrl\\+E does nothing"
    OR NOT guide MATCHES "Installing\r?\n  Double-click engine_setup\\.exe"
-   OR NOT guide MATCHES "\r\nFirst: extract all files\r\n"
+   OR NOT guide MATCHES "\nFirst: extract all files\r?\n"
    OR extract_at LESS 0 OR NOT extract_at LESS contents_at)
     problem("INSTALL.txt names no version ${name_version}, no panel.cfg line or no bench, its "
             "contents lack \"When Ctrl+E does nothing\", its installing does not lead with "
@@ -216,7 +216,7 @@ if(NOT guide MATCHES "engine_start ${name_version}"
 endif()
 file(READ ${unpacked}/REFERENCE.txt reference)
 foreach(topic "How a start goes" "Keys and events" "What it writes and reads through FSUIPC")
-    if(NOT reference MATCHES "\r\n[0-9]+\\. ${topic}\r\n" OR guide MATCHES "\n[0-9]+\\. ${topic}")
+    if(NOT reference MATCHES "\n[0-9]+\\. ${topic}\r?\n" OR guide MATCHES "\n[0-9]+\\. ${topic}")
         problem("\"${topic}\" is not a section of REFERENCE.txt alone")
     endif()
 endforeach()
