@@ -312,6 +312,6 @@ endif()
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
-message(STATUS "${archives}: the seven files dated with the commit, checksums pass, version ${name_version}; the "
-               "unpacked bench runs the .gau beside it and one given by --gau; the unpacked "
+message(STATUS "${archives}: the seven files dated with the commit, checksums pass, version "
+               "${name_version}; the unpacked bench runs the .gau beside it and one given by --gau; the unpacked "
                "engine_setup installs, checks and removes it")
