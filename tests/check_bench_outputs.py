@@ -2,9 +2,9 @@
 """The bench program's data files on its default run, read back with Python's csv and json:
 the CSV's phase and stage changes are the timeline's, at the same times, both counted from the
 start command, the CSV's to the millisecond; the JSON's figures are the printed summary's. A
-second run writes the same bytes. An output path that cannot be written is refused before the run with
-exit code 2 and one line naming it, and leaves nothing behind. A bench copied with its module
-into a folder whose name is not ASCII runs from there.
+second run writes the same bytes. An output path that cannot be written is refused before the
+run with exit code 2 and one line naming it, and leaves nothing behind. A bench copied with its
+module into a folder whose name is not ASCII runs from there.
 
 check_bench_outputs.py WORK_DIR BENCH [RUNNER...]   (RUNNER: e.g. the wine wrapper)
 """
@@ -118,11 +118,12 @@ for n in range(1, 5):
             at = rows[i - 1][0] if now == (0, "idle") else r[0]
             from_csv.append((n, now, float(at)))
         prev = now
-same = len(from_csv) == len(timeline) and all(
-    c[:2] == t[:2] and abs(c[2] - t[2]) <= 0.0051 for c, t in zip(sorted(from_csv), sorted(timeline)))
+pairs = list(zip(sorted(from_csv), sorted(timeline)))
+differ = [(c, t) for c, t in pairs if c[:2] != t[:2] or abs(c[2] - t[2]) > 0.0051]
+same = len(from_csv) == len(timeline) and not differ
 if not same or len(timeline) < 4 * 6:
     problem("CSV and timeline differ:\n  " + "\n  ".join(
-        f"csv {c}, timeline {t}" for c, t in zip(sorted(from_csv), sorted(timeline)) if c != t))
+        f"csv {c}, timeline {t}" for c, t in differ))
 
 # Firing and running in the CSV: from the step after the timeline says so, and to the end.
 for what, word in (("fired", "fires"), ("running", "runs")):

@@ -313,5 +313,5 @@ if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
 message(STATUS "${archives}: the seven files dated with the commit, checksums pass, version "
-               "${name_version}; the unpacked bench runs the .gau beside it and one given by --gau; the unpacked "
-               "engine_setup installs, checks and removes it")
+               "${name_version}; the unpacked bench runs the .gau beside it and one given by "
+               "--gau; the unpacked engine_setup installs, checks and removes it")
