@@ -8,22 +8,10 @@ bool file_fault() {
     return ++file_faults.steps == file_faults.fail_at;
 }
 
-std::string shown(const FilePath& path) {
-    return path.u8string();
-}
-
-FilePath path_from_utf8(std::string_view text) {
-    return std::filesystem::u8path(text.begin(), text.end());
-}
-
 FilePath temporary_path(const FilePath& target) {
     FilePath temp = target;
     temp += ".engine_start.tmp";
     return temp;
-}
-
-FilePath beside_program(std::string_view name) {
-    return program_path().parent_path() / path_from_utf8(name);
 }
 
 namespace {
@@ -40,6 +28,36 @@ template <typename Step> WriteOutcome take(WriteStep step, Step&& run) {
 }
 
 } // namespace
+
+ReadResult read_whole(const FilePath& path, std::size_t limit, std::string* bytes,
+                      unsigned long* code) {
+    bytes->clear();
+    clear_file_error();
+    std::FILE* file = open_file(path, "rb");
+    if (file == nullptr) {
+        *code = file_error();
+        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    }
+    ReadResult result = ReadResult::ok;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes->size() + got > limit) {
+            result = ReadResult::too_large;
+            break;
+        }
+        bytes->append(buffer, got);
+    }
+    if (result == ReadResult::ok && std::ferror(file)) {
+        *code = file_error();
+        result = ReadResult::failed;
+    }
+    std::fclose(file);
+    if (result != ReadResult::ok) {
+        bytes->clear();
+    }
+    return result;
+}
 
 WriteOutcome write_whole(const FilePath& target, std::string_view bytes) {
     const FilePath temp = temporary_path(target);
@@ -66,4 +84,13 @@ WriteOutcome write_whole(const FilePath& target, std::string_view bytes) {
         remove_file(temp);
     }
     return outcome;
+}
+
+bool erase_file(const FilePath& path, unsigned long* code) {
+    clear_file_error();
+    if (!file_fault() && delete_file_step(path)) {
+        return true;
+    }
+    *code = file_error();
+    return false;
 }

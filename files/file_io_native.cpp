@@ -1,7 +1,10 @@
 #include "files/file_io.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
+
+#include "files/file_trouble.h"
 
 std::FILE* open_file(const FilePath& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
@@ -16,7 +19,19 @@ bool flush_file(std::FILE* file) {
 }
 
 bool replace_file(const FilePath& from, const FilePath& to) {
+    if (file_held(to)) {
+        errno = ETXTBSY;
+        return false;
+    }
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool delete_file_step(const FilePath& path) {
+    if (file_held(path)) {
+        errno = ETXTBSY;
+        return false;
+    }
+    return std::remove(path.c_str()) == 0;
 }
 
 void clear_file_error() {
@@ -25,9 +40,4 @@ void clear_file_error() {
 
 unsigned long file_error() {
     return errno != 0 ? static_cast<unsigned long>(errno) : EIO;
-}
-
-FilePath program_path() {
-    std::error_code ec;
-    return std::filesystem::read_symlink("/proc/self/exe", ec);
 }

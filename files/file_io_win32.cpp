@@ -28,6 +28,10 @@ bool replace_file(const FilePath& from, const FilePath& to) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool delete_file_step(const FilePath& path) {
+    return DeleteFileW(path.c_str()) != 0;
+}
+
 void clear_file_error() {
     errno = 0;
     _doserrno = 0;
@@ -35,13 +39,7 @@ void clear_file_error() {
 }
 
 unsigned long file_error() {
-    // The C library's calls leave Windows' code in _doserrno; MoveFileExW in GetLastError.
+    // The C library's calls leave Windows' code in _doserrno; the wide calls in GetLastError.
     const unsigned long code = _doserrno != 0 ? _doserrno : GetLastError();
     return code != 0 ? code : ERROR_WRITE_FAULT;
-}
-
-FilePath program_path() {
-    wchar_t name[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, name, sizeof name / sizeof name[0]);
-    return length > 0 && length < sizeof name / sizeof name[0] ? FilePath(name) : FilePath();
 }

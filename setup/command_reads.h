@@ -10,7 +10,7 @@
 
 #include "setup/commands.h"
 #include "setup/discovery.h"
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 #include "setup/panel_text.h"
 
 inline constexpr std::size_t gau_max_bytes = 16u << 20;

@@ -17,7 +17,8 @@
 #endif
 
 #include "setup/command_line.h"
-#include "setup/file_system.h"
+#include "files/program.h"
+#include "setup/folder_names.h"
 #include "tests/setup_files.h"
 
 namespace {
