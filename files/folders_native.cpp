@@ -38,6 +38,25 @@ bool list_folder(const FilePath& folder, std::vector<FolderEntry>* entries) {
     return !ec;
 }
 
+FileLinks file_links(const FilePath& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        return {false, 0};
+    }
+    if (S_ISLNK(st.st_mode)) {
+        struct stat reached;
+        return {true,
+                ::stat(path.c_str(), &reached) == 0 ? static_cast<unsigned>(reached.st_nlink) : 0u};
+    }
+    return {false, static_cast<unsigned>(st.st_nlink)};
+}
+
+bool folder_is_link(const FilePath& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+           file_kind(path) == FileKind::folder;
+}
+
 bool make_folder(const FilePath& path) {
     std::error_code ignored; // there already, or it cannot be: the kind says which
     std::filesystem::create_directories(path, ignored);

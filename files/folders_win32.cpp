@@ -4,6 +4,25 @@
 
 #include "files/wide_text.h"
 
+namespace {
+
+// Whether the entry at `path` is a reparse point that names another place (a symbolic link, a
+// junction): a name surrogate. Other reparse points (a file kept in the cloud, a deduplicated
+// one) are the file itself.
+bool names_another(const FilePath& path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(path.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(find);
+    // For a reparse point, dwReserved0 holds its tag.
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           IsReparseTagNameSurrogate(found.dwReserved0);
+}
+
+} // namespace
+
 FileKind file_kind(const FilePath& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -39,6 +58,29 @@ bool list_folder(const FilePath& folder, std::vector<FolderEntry>* entries) {
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return true;
+}
+
+FileLinks file_links(const FilePath& path) {
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return {false, 0};
+    }
+    // Opened for no access at all (its attributes only), through a link to what it reaches.
+    const HANDLE file =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool known =
+        file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    return {names_another(path), known ? static_cast<unsigned>(information.nNumberOfLinks) : 0u};
+}
+
+bool folder_is_link(const FilePath& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && names_another(path);
 }
 
 bool make_folder(const FilePath& path) {
