@@ -8,10 +8,27 @@ bool file_fault() {
     return ++file_faults.steps == file_faults.fail_at;
 }
 
-FilePath temporary_path(const FilePath& target) {
+FilePath temporary_path(const FilePath& target, unsigned number) {
     FilePath temp = target;
-    temp += ".engine_start.tmp";
+    temp += number == 0 ? ".engine_start.tmp" : ".engine_start." + std::to_string(number) + ".tmp";
     return temp;
+}
+
+std::FILE* create_temporary(const FilePath& target, FilePath* temp) {
+    // Enough names for any folder a person fills by hand; past them the folder is refused.
+    constexpr unsigned names = 1000;
+    for (unsigned number = 0; number < names; ++number) {
+        *temp = temporary_path(target, number);
+        errno = 0;
+        if (std::FILE* file = open_new_file(*temp)) {
+            return file;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    temp->clear();
+    return nullptr;
 }
 
 namespace {
@@ -60,10 +77,10 @@ ReadResult read_whole(const FilePath& path, std::size_t limit, std::string* byte
 }
 
 WriteOutcome write_whole(const FilePath& target, std::string_view bytes) {
-    const FilePath temp = temporary_path(target);
+    FilePath temp;
     std::FILE* file = nullptr;
-    WriteOutcome outcome =
-        take(WriteStep::create, [&] { return (file = open_file(temp, "wb")) != nullptr; });
+    WriteOutcome outcome = take(
+        WriteStep::create, [&] { return (file = create_temporary(target, &temp)) != nullptr; });
     if (file == nullptr) {
         return outcome;
     }
@@ -81,7 +98,7 @@ WriteOutcome write_whole(const FilePath& target, std::string_view bytes) {
         outcome = take(WriteStep::replace, [&] { return replace_file(temp, target); });
     }
     if (outcome.failed != WriteStep::none) {
-        remove_file(temp);
+        remove_file(temp); // the one made above, never a file that was there before
     }
     return outcome;
 }

@@ -33,14 +33,28 @@ struct WriteOutcome {
     unsigned long code = 0;             // the system's own code for it (file_error)
 };
 
-// Writes `bytes` to `target` whole or not at all: into temporary_path(target), flushed to the
-// disk, which then replaces the target in one step. On failure the target is as it was and no
-// temporary file is left behind. A file another program holds (file_held) is not replaced: it
-// fails at the replace step, as Windows itself refuses.
+// Writes `bytes` to `target` whole or not at all: into a new temporary file beside it
+// (create_temporary), flushed to the disk, which then replaces the target in one step. On
+// failure the target is as it was and no temporary file is left behind.
+//
+// A target that is replaced keeps what the user set on it: natively its mode (permissions), on
+// Windows its attributes (hidden, system, archive, ...). Not its being read-only: a write over a
+// read-only file, where one is allowed, leaves a file that can be written (natively, the owner
+// may write it). Not its links either: a symbolic link is replaced by a plain file, and a file
+// with other hard links leaves them the old bytes (file_links says so beforehand).
+//
+// A file another program holds (file_held) is not replaced: it fails at the replace step, as
+// Windows itself refuses.
 WriteOutcome write_whole(const FilePath& target, std::string_view bytes);
 
-// The temporary file that stands beside `target` while it is written.
-FilePath temporary_path(const FilePath& target);
+// The temporary name for `target`: NAME.engine_start.tmp, then NAME.engine_start.1.tmp,
+// NAME.engine_start.2.tmp, ... for `number` 0, 1, 2, ...
+FilePath temporary_path(const FilePath& target, unsigned number = 0);
+
+// Makes a new, empty temporary file beside `target`, opened to be written, under the first of
+// its temporary names that nothing stands at (a user's file of that name is never opened, let
+// alone written over or deleted); `temp` says which. Null when none can be made (errno says why).
+std::FILE* create_temporary(const FilePath& target, FilePath* temp);
 
 // ---- Deleting a file -------------------------------------------------------------------------
 
@@ -67,14 +81,18 @@ bool file_fault();
 // Opens `path` as std::fopen does (errno says why on failure).
 std::FILE* open_file(const FilePath& path, const char* mode);
 
+// Makes a new file at `path` and opens it to be written ("wb"); fails, with errno EEXIST, when
+// anything stands there already.
+std::FILE* open_new_file(const FilePath& path);
+
 // Whether `path` could be removed as std::remove does.
 bool remove_file(const FilePath& path);
 
 // Flushes `file` through to the disk; false if any of it failed.
 bool flush_file(std::FILE* file);
 
-// Puts `from` in the place of `to` in one step, replacing a file there; returns only once the move
-// is on the disk.
+// Puts `from` in the place of `to` in one step, replacing a file there and giving `from` what
+// the user set on it (write_whole); returns only once the move is on the disk.
 bool replace_file(const FilePath& from, const FilePath& to);
 
 // Deletes the file at `path` unless another program holds it.
