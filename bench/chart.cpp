@@ -1,37 +1,44 @@
-// The chart of a run as SVG: every engine's speed value over time, the phases and stages the
-// module took it through, and EnergR.
+// The chart of a run as SVG: every engine's speed over time, the phases and stages the module
+// took it through, and EnergR, in a panel builder's words: seconds since the start command on
+// the time axis, engines told apart by colour and phases by shades of their own.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "bench/chart.h"
 #include "bench/text.h"
 
 namespace {
 
-constexpr double width = 1000, left = 70, right = 960;
-constexpr double speed_top = 60, speed_bottom = 340;
+constexpr double width = 1000, left = 80, right = 960;
+constexpr double speed_top = 64, speed_bottom = 340;
 constexpr double phase_top = 380, phase_row = 22;
-constexpr double energr_top = 500, energr_bottom = 540;
+constexpr double energr_top = 512, energr_bottom = 546;
 constexpr double height = 600;
 
+// The engines in strong hues; the phases in greys (1), purples (2) and sand (3), which no
+// engine wears.
 const char* const engine_colour[5] = {"#000", "#1f77b4", "#ff7f0e", "#2ca02c", "#d62728"};
+const char* const energr_colour = "#333";
 
 const char* stage_colour(Stage s) {
     switch (s) {
     case Stage::idle:
         return "none";
     case Stage::spin_up:
-        return "#c6dbef";
+        return "#e3e3e3";
     case Stage::hold:
-        return "#9ecae1";
+        return "#c4c4c4";
     case Stage::ramp:
-        return "#4292c6";
+        return "#9a9a9a";
     case Stage::cranking:
-        return "#fdae6b";
+        return "#d4cce8";
     case Stage::firing:
-        return "#e6550d";
+        return "#9d8fc4";
     case Stage::running_in:
-        return "#74c476";
+        return "#e8d8a0";
     }
     return "none";
 }
@@ -48,10 +55,79 @@ double tick_step(double span, int count) {
     return 10 * p;
 }
 
+// Text as SVG character data.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Why the chart shows no engine started, in words; empty when an engine was worked on.
+std::string why_empty(const ScenarioResult& r) {
+    if (!r.work_order.empty()) {
+        return "";
+    }
+    if (!r.ok) {
+        return r.error.empty() ? "The bench did not run."
+                               : "The bench could not run: " + r.error + ".";
+    }
+    if (!r.nothing_started.empty()) {
+        std::string why = r.nothing_started;
+        why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+        return why + ".";
+    }
+    return "No engine was started: the module worked on no engine.";
+}
+
+// `text` over lines of at most about `columns` characters, broken at spaces.
+std::vector<std::string> wrapped(const std::string& text, size_t columns) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = text.find(' ', from);
+        if (to == std::string::npos) {
+            to = text.size();
+        }
+        const std::string word = text.substr(from, to - from);
+        if (!line.empty() && line.size() + 1 + word.size() > columns) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        from = to + 1;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
     const double t_end = r.end_time > 0 ? r.end_time : 1.0;
+    // Every time shown counts from the start command; a run that never gave it counts from its
+    // own beginning, and says so.
+    const bool commanded = r.command_at >= 0;
+    const double origin = commanded ? r.command_at : 0;
     double top_speed = 100;
     for (const Sample& s : r.samples) {
         for (int n = 1; n <= o.engines; ++n) {
@@ -80,17 +156,20 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
         height);
     add(&svg,
         "<text x=\"%.0f\" y=\"24\" font-size=\"16\" font-weight=\"bold\">engine_start: "
-        "%d-engine start, %g callbacks per simulator second</text>\n",
+        "%d-engine start, the gauge called %g times a simulator second</text>\n",
         left, o.engines, o.rate);
     add(&svg,
-        "<text x=\"%.0f\" y=\"44\" fill=\"#555\">speed at each engine's 0x3B30-family offset; "
-        "open circle: fires, filled: runs</text>\n",
+        "<text x=\"%.0f\" y=\"44\" fill=\"#555\">each engine's speed; open circle: it fires, "
+        "filled: it runs</text>\n",
         left);
 
     // Axes and grid.
-    add(&svg, "<g stroke=\"#ddd\" stroke-width=\"1\">\n");
     const double x_step = tick_step(t_end, 10);
-    for (double t = 0; t <= t_end + 1e-9; t += x_step) {
+    const long first_tick = static_cast<long>(std::ceil(-origin / x_step - 1e-9));
+    const long last_tick = static_cast<long>(std::floor((t_end - origin) / x_step + 1e-9));
+    add(&svg, "<g stroke=\"#ddd\" stroke-width=\"1\">\n");
+    for (long i = first_tick; i <= last_tick; ++i) {
+        const double t = origin + static_cast<double>(i) * x_step;
         add(&svg, "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\"/>\n", x(t), speed_top,
             x(t), energr_bottom);
     }
@@ -99,26 +178,37 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
             y(v));
     }
     add(&svg, "</g>\n<g fill=\"#333\" text-anchor=\"middle\">\n");
-    for (double t = 0; t <= t_end + 1e-9; t += x_step) {
-        add(&svg, "<text x=\"%.1f\" y=\"%.0f\">%g s</text>\n", x(t), energr_bottom + 18, t);
+    for (long i = first_tick; i <= last_tick; ++i) {
+        const double t = origin + static_cast<double>(i) * x_step;
+        add(&svg, "<text x=\"%.1f\" y=\"%.0f\">%g s</text>\n", x(t), energr_bottom + 16,
+            static_cast<double>(i) * x_step);
     }
+    add(&svg, "<text x=\"%.0f\" y=\"%.0f\">%s</text>\n", (left + right) / 2, energr_bottom + 36,
+        commanded ? "seconds of simulator time since the start command"
+                  : "seconds of simulator time (no start command was given)");
     add(&svg, "</g>\n<g fill=\"#333\" text-anchor=\"end\">\n");
     for (double v = 0; v <= top_speed + 1e-9; v += y_step) {
         add(&svg, "<text x=\"%.0f\" y=\"%.1f\">%g</text>\n", left - 6, y(v) + 4, v);
     }
     add(&svg, "</g>\n");
     add(&svg,
+        "<text transform=\"translate(%.0f %.0f) rotate(-90)\" text-anchor=\"middle\" "
+        "fill=\"#333\">engine speed (FSUIPC's value)</text>\n",
+        left - 52, (speed_top + speed_bottom) / 2);
+    add(&svg,
         "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"none\" "
         "stroke=\"#888\"/>\n",
         left, speed_top, right - left, speed_bottom - speed_top);
 
     // The start command.
-    if (r.command_at >= 0) {
+    if (commanded) {
         add(&svg,
             "<line x1=\"%.1f\" y1=\"%.0f\" x2=\"%.1f\" y2=\"%.0f\" stroke=\"#444\" "
-            "stroke-dasharray=\"4 3\"/><text x=\"%.1f\" y=\"%.0f\" fill=\"#444\">%s</text>\n",
+            "stroke-dasharray=\"4 3\"/><text x=\"%.1f\" y=\"%.0f\" fill=\"#444\">start command "
+            "(%s)</text>\n",
             x(r.command_at), speed_top, x(r.command_at), energr_bottom, x(r.command_at) + 4,
-            speed_top + 14, o.command == StartCommand::ctrl_e ? "Ctrl+E" : "0x102B0");
+            speed_top + 14,
+            o.command == StartCommand::ctrl_e ? "Ctrl+E" : "the simulator's key event");
     }
 
     // Speeds.
@@ -157,12 +247,30 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
                 "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"%s\" stroke=\"%s\" "
                 "stroke-width=\"1.5\"><title>engine %d %s at %.2f s</title></circle>\n",
                 x(at), y(v), k == 0 ? "white" : engine_colour[n], engine_colour[n], n,
-                k == 0 ? "fires" : "runs", at);
+                k == 0 ? "fires" : "runs", at - origin);
         }
     }
 
+    // A chart with no start on it says why.
+    const std::string why = why_empty(r);
+    if (!why.empty()) {
+        const std::vector<std::string> lines = wrapped(why, 100);
+        const double box_top = speed_top + 40;
+        add(&svg,
+            "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"#fff8e0\" "
+            "stroke=\"#c90\"/>\n<text font-size=\"14\" fill=\"#333\" data-why=\"empty\">",
+            left + 20, box_top, right - left - 40, 16.0 + 18.0 * static_cast<double>(lines.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            add(&svg, "<tspan x=\"%.0f\" y=\"%.0f\">%s</tspan>", left + 32,
+                box_top + 22 + 18.0 * static_cast<double>(i), escaped(lines[i]).c_str());
+        }
+        add(&svg, "</text>\n");
+    }
+
     // Phases: one row per engine, one rectangle per stretch of one stage.
-    add(&svg, "<text x=\"%.0f\" y=\"%.0f\" fill=\"#555\">phases, as the module shows them</text>\n",
+    add(&svg,
+        "<text x=\"%.0f\" y=\"%.0f\" fill=\"#555\">the module's phases for each engine, as it "
+        "shows them at its interfaces</text>\n",
         left, phase_top - 8);
     for (int n = 1; n <= o.engines; ++n) {
         const double row = phase_top + phase_row * (n - 1);
@@ -184,7 +292,7 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
                     "<rect x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"%.0f\" fill=\"%s\">"
                     "<title>engine %d, phase %d: %s, %.2f to %.2f s</title></rect>\n",
                     x(t0), row + 2, x(t1) - x(t0), phase_row - 4, stage_colour(s), n,
-                    stage_phase(s), stage_name(s), t0, t1);
+                    stage_phase(s), stage_name(s), t0 - origin, t1 - origin);
             }
             i = j;
         }
@@ -195,19 +303,23 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
     for (Stage s : {Stage::spin_up, Stage::hold, Stage::ramp, Stage::cranking, Stage::firing,
                     Stage::running_in}) {
         add(&svg,
-            "<rect x=\"%.0f\" y=\"%.0f\" width=\"12\" height=\"12\" fill=\"%s\"/>"
-            "<text x=\"%.0f\" y=\"%.0f\">%d %s</text>\n",
+            "<rect x=\"%.0f\" y=\"%.0f\" width=\"12\" height=\"12\" fill=\"%s\" stroke=\"#888\" "
+            "stroke-width=\"0.5\"/><text x=\"%.0f\" y=\"%.0f\">phase %d: %s</text>\n",
             lx, ly, stage_colour(s), lx + 16, ly + 10, stage_phase(s), stage_name(s));
-        lx += 130;
+        lx += 146;
     }
 
     // EnergR.
     add(&svg,
+        "<text x=\"%.0f\" y=\"%.0f\" fill=\"#555\">EnergR, the module's named variable: 1 from "
+        "an engine's phase 1 until its phase 3, otherwise 0</text>\n",
+        left, energr_top - 6);
+    add(&svg,
         "<text x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">EnergR</text>"
         "<rect x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\" fill=\"none\" "
         "stroke=\"#888\"/>\n",
-        left - 6, energr_top + 24, left, energr_top, right - left, energr_bottom - energr_top);
-    add(&svg, "<polyline fill=\"none\" stroke=\"#6a3d9a\" stroke-width=\"2\" points=\"");
+        left - 6, energr_top + 21, left, energr_top, right - left, energr_bottom - energr_top);
+    add(&svg, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"2\" points=\"", energr_colour);
     auto ey = [&](double v) { return energr_bottom - 4 - (energr_bottom - energr_top - 8) * v; };
     double prev = 0;
     add(&svg, "%.1f,%.1f ", x(0), ey(0));

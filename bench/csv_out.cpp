@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+
+#include "bench/scenario.h"
 
 namespace {
 
@@ -9,6 +12,19 @@ namespace {
 void number(std::string* out, double v, char decimal_mark) {
     char buf[32];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    std::replace(buf, r.ptr, '.', decimal_mark);
+    out->append(buf, r.ptr);
+}
+
+// Seconds to the millisecond, always three decimals, never "-0.000".
+void milliseconds(std::string* out, double seconds, char decimal_mark) {
+    double rounded = std::round(seconds * 1000) / 1000;
+    if (rounded == 0) {
+        rounded = 0; // no minus sign on a zero
+    }
+    char buf[32];
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 3);
     std::replace(buf, r.ptr, '.', decimal_mark);
     out->append(buf, r.ptr);
 }
@@ -24,7 +40,8 @@ CsvStyle csv_style_for(char separator) {
 
 std::string steps_csv(const ScenarioOptions& o, const ScenarioResult& r, CsvStyle style) {
     const char sep = style.separator;
-    std::string out = "time";
+    const double command_at = command_time(o);
+    std::string out = "seconds_since_command";
     for (int n = 1; n <= o.engines; ++n) {
         const std::string e = "engine" + std::to_string(n) + "_";
         for (const char* column : {"speed", "phase", "stage", "fired", "running"}) {
@@ -37,7 +54,7 @@ std::string steps_csv(const ScenarioOptions& o, const ScenarioResult& r, CsvStyl
         if (!s.step) {
             continue;
         }
-        number(&out, s.t, style.decimal_mark);
+        milliseconds(&out, s.t - command_at, style.decimal_mark);
         for (int n = 1; n <= o.engines; ++n) {
             out += sep;
             number(&out, s.speed[n], style.decimal_mark);

@@ -34,7 +34,7 @@ int run(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 1 << 12);
     std::function<void(const TimelineEntry&)> print;
     if (!b.quiet) {
-        std::printf("Timeline (simulator time):\n");
+        std::printf("%s\n", timeline_heading(b.scenario).c_str());
         print = [](const TimelineEntry& e) { std::printf("%s\n", timeline_line(e).c_str()); };
     }
     const ScenarioResult r = run_scenario(b.scenario, print);

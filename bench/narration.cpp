@@ -13,7 +13,7 @@ void Narrator::act(double t, const std::string& text) {
 }
 
 void Narrator::say(double t, int n, const std::string& text) {
-    r.timeline.push_back(TimelineEntry{t, n, text});
+    r.timeline.push_back(TimelineEntry{t, t - command_at, n, text});
     if (sink) {
         sink(r.timeline.back());
     }
@@ -25,7 +25,7 @@ void Narrator::close_run(size_t i) {
         const EventRole role = event_role(run.event);
         say(run.last, role.engine,
             format("  ... 0x%05X %s raised %d times in all, the last at %.2f s", run.event,
-                   role.name, run.count, run.last));
+                   role.name, run.count, run.last - command_at));
     }
     runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
 }
@@ -179,7 +179,7 @@ void Narrator::observe(double t) {
         for (int n = 1; n <= 4; ++n) {
             if (!phase23[n] && stages_phase3_over(stages, n, aircraft_all_running(aircraft))) {
                 set_stage(stages.phase3_end[n], n, Stage::idle,
-                          format(": phase 3 ended at %.2f s", stages.phase3_end[n]));
+                          format(": phase 3 ended at %.2f s", stages.phase3_end[n] - command_at));
             }
         }
     }

@@ -25,6 +25,8 @@ struct Narrator {
     ScenarioResult& r;
     const std::function<void(const TimelineEntry&)>& sink;
     Aircraft& aircraft;
+    double
+        command_at; // the simulator time of the start command, which every time shown counts from
     StageTracker stages;
     double energr;
     int energr_sets;
@@ -34,9 +36,11 @@ struct Narrator {
     std::vector<EventRun> runs;
 
     Narrator(const ScenarioOptions& options, ScenarioResult& result,
-             const std::function<void(const TimelineEntry&)>& on_entry, Aircraft& plane)
-        : o(options), r(result), sink(on_entry), aircraft(plane), stages(stages_start()), energr(0),
-          energr_sets(0), exchanges_seen(0), opened_noted(false), stepped(false) {}
+             const std::function<void(const TimelineEntry&)>& on_entry, Aircraft& plane,
+             double command_time)
+        : o(options), r(result), sink(on_entry), aircraft(plane), command_at(command_time),
+          stages(stages_start()), energr(0), energr_sets(0), exchanges_seen(0), opened_noted(false),
+          stepped(false) {}
 
     // What the simulator does: the repeats of key events so far are said first.
     void act(double t, const std::string& text);

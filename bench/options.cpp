@@ -67,9 +67,12 @@ bool engine_list(const std::vector<int>& list, const char* name, int engines, st
 int parse_options(int argc, const char* const* argv, BenchOptions* out, std::string* message) {
     BenchOptions b;
     ScenarioOptions& o = b.scenario;
-    CLI::App app{"engine_bench: a simulated aircraft around the engine_start module. It plays "
-                 "the simulator and FSUIPC, models each piston engine, starts them through the "
-                 "module and shows what happens.",
+    CLI::App app{"engine_bench: try an engine start on your desk. It loads engine_start.gau, "
+                 "plays the simulator and FSUIPC around it with a simple model of each piston "
+                 "engine, gives the start command and shows what happens, step by step: a "
+                 "timeline, a summary and a chart. Times are seconds of simulator time, which the "
+                 "bench runs much faster than a clock; nothing is typed and no simulator is "
+                 "needed.",
                  "engine_bench"};
     app.option_defaults()->always_capture_default();
 
@@ -80,49 +83,64 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     std::string keys = "hook";
     std::string fsuipc = "present";
 
-    app.add_option("-n,--engines", o.engines, "engine count of the aircraft")
+    app.add_option("-n,--engines", o.engines, "how many engines the aircraft has")
         ->check(CLI::Range(1, 4));
-    app.add_option("--running", running, "engines running before the start, e.g. 1,2")
+    app.add_option("--running", running, "engines already running before the start, e.g. 1,2")
         ->delimiter(',');
     app.add_option("-c,--command", command,
-                   "start command: event (the simulator's key event 0x102B0) or ctrl-e (Ctrl+E "
-                   "on the keyboard, see --keys)")
+                   "how the start is given: event (the simulator's automatic-start control, as "
+                   "a key or button assigned to it gives it) or ctrl-e (the Ctrl+E keys, see "
+                   "--keys)")
         ->check(CLI::IsMember({"ctrl-e", "ctrl+e", "event", "0x102b0", "0x102B0"}))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast); // a caller's later one wins
     app.add_option("--keys", keys,
-                   "how Ctrl+E reaches the module: hook (handed to the module's keyboard hook "
-                   "procedure; nothing is typed) or typed (real keystrokes with SendInput, "
-                   "which go to whatever window has the keyboard focus)")
+                   "how Ctrl+E reaches the gauge: hook (handed straight to it; nothing is "
+                   "typed) or typed (real keystrokes, which go to whatever window has the "
+                   "keyboard focus: never while the simulator runs)")
         ->check(CLI::IsMember({"hook", "typed"}))
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    app.add_option("-r,--rate", o.rate, "periodic callbacks per simulator second")
+    app.add_option("-r,--rate", o.rate,
+                   "how many times a simulator second the simulator calls the gauge (its frame "
+                   "rate)")
         ->check(CLI::Range(1.0, 1000.0));
-    app.add_option("-t,--time-limit", o.time_limit, "simulator seconds to run at most")
+    app.add_option("-t,--time-limit", o.time_limit, "seconds of simulator time to run at most")
         ->check(CLI::Range(1.0, 3600.0));
-    app.add_option("--start-at", o.start_at, "simulator time of the start command")
+    app.add_option("--start-at", o.start_at,
+                   "seconds of simulator time before the start command is given")
         ->check(CLI::Range(0.1, 600.0));
-    app.add_option("--arm-check", o.arm_check, "value of simulator variable 0x16C")
+    app.add_option("--arm-check", o.arm_check,
+                   "the value of the simulator variable that the gauge reads as it arms a start "
+                   "(below 1, it raises one more event then)")
         ->check(CLI::Range(-1e6, 1e6));
-    app.add_option("--fsuipc", fsuipc, "FSUIPC: present, absent, refusing or old")
+    app.add_option("--fsuipc", fsuipc,
+                   "the FSUIPC add-on: present, absent (not installed), refusing (answers no "
+                   "request) or old (a version too old)")
         ->check(CLI::IsMember({"present", "absent", "refusing", "old"}));
     app.add_option("--never-fires", never_fires, "engines that never fire, e.g. 3")->delimiter(',');
     app.add_option("--stops-at", stops,
-                   "an engine that stops running later: ENGINE@SECONDS, e.g. 3@40");
+                   "an engine that stops running later: ENGINE@SECONDS of simulator time, e.g. "
+                   "3@40");
     app.add_option("--second-start-key", o.second_start_key_at,
-                   "simulator time of the second start key 0x10063 (the first goes with the "
-                   "start command); none when not given")
+                   "seconds of simulator time at which the start key is pressed a second "
+                   "time, which stops a start under way (the first press goes with the start "
+                   "command); not pressed when not given")
         ->check(CLI::Range(0.0, 3600.0))
         ->default_str(""); // the "none" it holds is outside the range
     app.add_option("--firing-speed", firing_speed,
-                   "written speed an engine needs to fire, VALUE or ENGINE=VALUE (default 60)");
+                   "the speed the starter must turn an engine at for it to fire, VALUE for "
+                   "every engine or ENGINE=VALUE for one (default 60)");
     app.add_option("--firing-delay", firing_delay,
-                   "seconds above the firing speed before it fires (default 0.5)");
-    app.add_option("--idle", idle, "speed an engine settles at once fired (default 600)");
-    app.add_option("--run-up", run_up, "seconds from firing until it runs (default 2)");
+                   "seconds an engine must turn above its firing speed before it fires (default "
+                   "0.5)");
+    app.add_option("--idle", idle, "the speed an engine settles at once it fires (default 600)");
+    app.add_option("--run-up", run_up, "seconds from an engine firing until it runs (default 2)");
     app.add_option("--rise-time", rise_time,
-                   "time constant of a fired engine's speed toward idle (default 0.5)");
-    app.add_option("--chart", b.chart, "the SVG chart's path; empty for none");
-    app.add_option("--csv", b.csv, "write every module step to this CSV file");
+                   "seconds a fired engine takes to come about two thirds of the way to its "
+                   "idle speed (default 0.5)");
+    app.add_option("--chart", b.chart,
+                   "where to draw the chart (an SVG picture: open it in a browser); \"\" for "
+                   "none");
+    app.add_option("--csv", b.csv, "write every step of the gauge to this file, for a spreadsheet");
     std::string separator = "comma";
     const CLI::Validator separator_names(
         [](std::string& name) -> std::string {
@@ -135,14 +153,53 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
         },
         "{comma,semicolon}");
     app.add_option("--csv-separator", separator,
-                   "the CSV's separator: comma (or ,) with decimal points, or semicolon (or ;) "
-                   "with decimal commas, as a spreadsheet set to a comma-decimal locale reads them")
+                   "how the CSV file separates its fields: comma (or ,) with a decimal point, "
+                   "or semicolon (or ;) with a decimal comma, for a spreadsheet whose decimal "
+                   "mark is a comma")
         ->check(separator_names);
-    app.add_option("--json", b.json, "write the summary to this JSON file");
+    app.add_option("--json", b.json, "write the summary to this file, for a program (JSON)");
     app.add_option("--gau", o.module_path,
-                   "the engine_start.gau to run (default: the one beside engine_bench)")
+                   "the engine_start.gau to try, e.g. the one in an aircraft's panel folder "
+                   "(default: the one beside engine_bench)")
         ->check(CLI::ExistingFile);
-    app.add_flag("-q,--quiet", b.quiet, "print the summary only");
+    app.add_flag("-q,--quiet", b.quiet, "print the summary only, not the timeline");
+    app.footer("Examples:\n"
+               "  engine_bench --engines 2                a twin\n"
+               "  engine_bench --never-fires 3            engine 3 never fires\n"
+               "  engine_bench --gau \"C:\\My Aircraft\\panel\\engine_start.gau\"\n"
+               "  engine_bench --csv steps.csv            every step, for a spreadsheet\n"
+               "engine_bench /? shows this help too.");
+
+    // The help shows each option's value in words, with its range and default, in place of
+    // the parser's type names.
+    auto g = [](double v) { return CLI::detail::to_string(v); };
+    const std::pair<const char*, std::string> shown_values[] = {
+        {"--engines", "COUNT (1 to 4, default " + g(o.engines) + ")"},
+        {"--running", "ENGINES"},
+        {"--command", "event|ctrl-e (default event)"},
+        {"--keys", "hook|typed (default hook)"},
+        {"--rate", "CALLS (1 to 1000, default " + g(o.rate) + ")"},
+        {"--time-limit", "SECONDS (1 to 3600, default " + g(o.time_limit) + ")"},
+        {"--start-at", "SECONDS (0.1 to 600, default " + g(o.start_at) + ")"},
+        {"--arm-check", "VALUE (default " + g(o.arm_check) + ")"},
+        {"--fsuipc", "present|absent|refusing|old (default present)"},
+        {"--never-fires", "ENGINES"},
+        {"--stops-at", "ENGINE@SECONDS"},
+        {"--second-start-key", "SECONDS"},
+        {"--firing-speed", "[ENGINE=]SPEED"},
+        {"--firing-delay", "[ENGINE=]SECONDS"},
+        {"--idle", "[ENGINE=]SPEED"},
+        {"--run-up", "[ENGINE=]SECONDS"},
+        {"--rise-time", "[ENGINE=]SECONDS"},
+        {"--chart", "FILE (default " + b.chart + ")"},
+        {"--csv", "FILE"},
+        {"--csv-separator", "comma|semicolon (default comma)"},
+        {"--json", "FILE"},
+        {"--gau", "FILE"},
+    };
+    for (const auto& [name, text] : shown_values) {
+        app.get_option(name)->option_text(text);
+    }
 
     try {
         for (int i = 1; i < argc; ++i) {

@@ -33,8 +33,9 @@ struct ScenarioOptions {
 };
 
 struct TimelineEntry {
-    double t;
-    int engine; // 0: not one engine's
+    double t;     // simulator time
+    double since; // seconds of simulator time since the start command; negative before it
+    int engine;   // 0: not one engine's
     std::string text;
 };
 

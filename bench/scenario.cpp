@@ -153,6 +153,7 @@ void run(Narrator& b, bool keyboard, const std::function<void(const Sample&)>& o
     const ScenarioOptions& o = b.o;
     ScenarioResult& r = b.r;
     const double dt = 1.0 / o.rate;
+    const double command_at = command_time(o);
     bool commanded = false;
     bool second_key_sent = false;
     double t = 0;
@@ -164,7 +165,7 @@ void run(Narrator& b, bool keyboard, const std::function<void(const Sample&)>& o
         t = static_cast<double>(k) / o.rate;
         b.advance_engines(t, dt);
 
-        if (!commanded && t >= o.start_at) {
+        if (!commanded && t >= command_at) {
             commanded = true;
             r.command_at = t;
             if (o.command == StartCommand::ctrl_e) {
@@ -249,12 +250,21 @@ void run(Narrator& b, bool keyboard, const std::function<void(const Sample&)>& o
 
 } // namespace
 
+double command_time(const ScenarioOptions& o) {
+    // As the run counts its calls: the k-th call comes at k / rate.
+    long k = 1;
+    while (static_cast<double>(k) / o.rate < o.start_at) {
+        ++k;
+    }
+    return static_cast<double>(k) / o.rate;
+}
+
 ScenarioResult run_scenario(const ScenarioOptions& o,
                             const std::function<void(const TimelineEntry&)>& on_entry,
                             const std::function<void(const Sample&)>& on_sample) {
     ScenarioResult r;
     Aircraft aircraft = aircraft_make(o);
-    Narrator b(o, r, on_entry, aircraft);
+    Narrator b(o, r, on_entry, aircraft, command_time(o));
     bool keyboard = false;
     if (set_up(b, &keyboard)) {
         run(b, keyboard, on_sample);

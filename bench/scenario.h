@@ -11,6 +11,10 @@
 
 #include "bench/records.h"
 
+// The simulator time of the start command: the first periodic call at or after
+// `options.start_at`. Every time the bench shows counts from it.
+double command_time(const ScenarioOptions& options);
+
 // Runs the scenario. `on_entry`, when given, sees each timeline entry as it happens;
 // `on_sample` each sample, right after the periodic call it follows.
 ScenarioResult run_scenario(const ScenarioOptions& options,

@@ -1,4 +1,6 @@
-// The readable side of a run: one line per timeline entry, and the summary after it.
+// The readable side of a run: one line per timeline entry, and the summary after it. Every time
+// shown counts seconds of simulator time from the start command, as a pilot counts from the key
+// press.
 #include <cstdio>
 
 #include "bench/timeline.h"
@@ -6,33 +8,28 @@
 
 namespace {
 
-// A time after the start command, or a dash.
-std::string after(double at, double command_at) {
+// A time since the start command, or a dash for one that never came.
+std::string since(double at, double command_at) {
     if (at < 0 || command_at < 0) {
         return "-";
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f s", at - command_at);
-    return buf;
-}
-
-std::string at_time(double at) {
-    if (at < 0) {
-        return "-";
-    }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f s", at);
-    return buf;
+    return format("%.2f s", at - command_at);
 }
 
 } // namespace
 
+std::string timeline_heading(const ScenarioOptions& o) {
+    return format("Timeline (seconds of simulator time since the start command, given at %.2f s; "
+                  "before it, negative):",
+                  command_time(o));
+}
+
 std::string timeline_line(const TimelineEntry& e) {
     std::string out;
     if (e.engine != 0) {
-        add(&out, "%8.2f s  engine %d  %s", e.t, e.engine, e.text.c_str());
+        add(&out, "%8.2f s  engine %d  %s", e.since, e.engine, e.text.c_str());
     } else {
-        add(&out, "%8.2f s            %s", e.t, e.text.c_str());
+        add(&out, "%8.2f s            %s", e.since, e.text.c_str());
     }
     return out;
 }
@@ -43,9 +40,8 @@ std::string scenario_summary(const ScenarioOptions& o, const ScenarioResult& r) 
         add(&out, "The bench could not run: %s\n", r.error.c_str());
         return out;
     }
-    add(&out, "Per engine (simulator time; \"after\" counts from the start command at %s):\n",
-        at_time(r.command_at).c_str());
-    add(&out, "  engine  phase 1 at  fired after  running after  phase-3 end   at the end\n");
+    add(&out, "Per engine (seconds of simulator time since the start command):\n");
+    add(&out, "  engine  phase 1 from     fires at      runs at  phase 3 until   at the end\n");
     for (int n = 1; n <= o.engines; ++n) {
         const EngineSummary& e = r.engine[n];
         std::string state = e.running ? "running" : "not running";
@@ -53,9 +49,10 @@ std::string scenario_summary(const ScenarioOptions& o, const ScenarioResult& r) 
             state += std::string(", in phase ") + std::to_string(stage_phase(e.last_stage)) + " (" +
                      stage_name(e.last_stage) + ")";
         }
-        add(&out, "  %6d  %10s  %11s  %13s  %11s   %s\n", n, at_time(e.phase1_at).c_str(),
-            after(e.fired_at, r.command_at).c_str(), after(e.running_at, r.command_at).c_str(),
-            at_time(e.phase3_end).c_str(), state.c_str());
+        add(&out, "  %6d  %12s  %11s  %11s  %13s   %s\n", n,
+            since(e.phase1_at, r.command_at).c_str(), since(e.fired_at, r.command_at).c_str(),
+            since(e.running_at, r.command_at).c_str(), since(e.phase3_end, r.command_at).c_str(),
+            state.c_str());
     }
     add(&out, "The whole start:\n");
     std::string order;
@@ -69,15 +66,15 @@ std::string scenario_summary(const ScenarioOptions& o, const ScenarioResult& r) 
     if (!r.nothing_started.empty()) {
         add(&out, "  %s\n", r.nothing_started.c_str());
     } else if (r.over_at >= 0) {
-        add(&out, "  sequence over at %.2f s: %.2f s of simulated time after the command\n",
-            r.over_at, r.over_at - r.command_at);
+        add(&out, "  sequence over %s after the start command\n",
+            since(r.over_at, r.command_at).c_str());
     } else {
-        add(&out, "  sequence not over when the run ended at %.2f s%s\n", r.end_time,
-            r.time_limit_hit ? " (time limit)" : "");
+        add(&out, "  sequence not over when the run ended, %s after the start command%s\n",
+            since(r.end_time, r.command_at).c_str(), r.time_limit_hit ? " (time limit)" : "");
     }
     add(&out, "  engines worked on in the order: %s\n", worked.empty() ? "none" : worked.c_str());
     add(&out, "  engines came to run in the order: %s\n", order.empty() ? "none" : order.c_str());
-    add(&out, "  simulated %.2f s in all\n", r.end_time);
+    add(&out, "  simulated %.2f s in all, the start command at %.2f s\n", r.end_time, r.command_at);
     add(&out, "  FSUIPC: %u messages, %llu bytes of records\n", r.exchanges,
         static_cast<unsigned long long>(r.record_bytes));
     add(&out, "  key events raised by the module: %lld; EnergR set %d times\n", r.key_events,

@@ -2,10 +2,11 @@
 # engine_start-<version>.zip.sha256. The archive holds the .gau, engine_setup.exe (which installs
 # it in an aircraft), the bench (engine_bench.exe), INSTALL.txt, the sample chart of a default
 # bench start (sample_chart.svg, drawn by running that bench beside that .gau on the default
-# aircraft) and SHA256SUMS. The sample has a name of its own: the bench run in the unpacked
-# folder writes its chart.svg beside it, and never over a file that the archive brought.
-# The same inputs give the same bytes: fixed file times and modes, a fixed order, no extra
-# attributes.
+# aircraft), REFERENCE.txt and SHA256SUMS. The sample has a name of its own: the bench run in the
+# unpacked folder writes its chart.svg beside it, and never over a file that the archive brought.
+# The same inputs give the same bytes: every file dated with the release's date (the commit's,
+# or SOURCE_DATE_EPOCH for a source tree without its history), fixed modes, a fixed order, no
+# extra attributes.
 #
 # cmake -DPROJECT_VERSION=<x.y.z> -DSOURCE_DIR=<source> -DGAU=<engine_start.gau>
 #       -DBENCH=<engine_bench> -DSETUP=<engine_setup.exe> [-DEMULATOR=<runner>] -DZIP=<zip>
@@ -34,9 +35,11 @@ file(MAKE_DIRECTORY ${stage} ${OUT_DIR})
 file(COPY_FILE ${GAU} ${stage}/engine_start.gau)
 file(COPY_FILE ${BENCH} ${stage}/engine_bench.exe)
 file(COPY_FILE ${SETUP} ${stage}/engine_setup.exe)
-# The guide is for Windows users: CR LF.
-configure_file(${SOURCE_DIR}/resources/INSTALL.txt.in ${stage}/INSTALL.txt @ONLY
-               NEWLINE_STYLE CRLF)
+# The guide and the reference are for Windows users: CR LF.
+foreach(text INSTALL REFERENCE)
+    configure_file(${SOURCE_DIR}/resources/${text}.txt.in ${stage}/${text}.txt @ONLY
+                   NEWLINE_STYLE CRLF)
+endforeach()
 
 # The sample chart: the bench's default four-engine start (the key event 0x102B0, nothing typed), run as
 # a user runs it from the unpacked archive.
@@ -51,7 +54,8 @@ if(NOT bench_out MATCHES "came to run in the order: 3, 4, 2, 1")
 endif()
 
 # Checksums of the files inside, in sha256sum's format ("<hex>  <name>"), sorted by name.
-set(inside INSTALL.txt engine_bench.exe engine_setup.exe engine_start.gau sample_chart.svg)
+set(inside INSTALL.txt REFERENCE.txt engine_bench.exe engine_setup.exe engine_start.gau
+           sample_chart.svg)
 set(sums "")
 foreach(f ${inside})
     file(SHA256 ${stage}/${f} hash)
@@ -61,12 +65,33 @@ file(WRITE ${stage}/SHA256SUMS "${sums}")
 list(APPEND inside SHA256SUMS)
 list(SORT inside)
 
-# Same bytes from every build: one time for every file (the zip format's earliest, read in
-# UTC), read and write for everyone to read, no uid/gid or extended times (-X), no folders.
+# The release's date: the commit's, the same for every build of it. A source tree without its
+# history takes SOURCE_DATE_EPOCH.
+find_program(GIT NAMES git)
+set(date "")
+if(GIT)
+    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct
+                    OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        set(date "")
+    endif()
+endif()
+if(NOT date MATCHES "^[0-9]+$")
+    set(date "$ENV{SOURCE_DATE_EPOCH}")
+endif()
+if(NOT date MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "release: no date for the archive's files: ${SOURCE_DIR} is no git "
+                        "checkout and SOURCE_DATE_EPOCH is not set")
+endif()
+
+# Same bytes from every build: the release's date on every file (read in UTC, as the zip format
+# keeps a date without its zone), read and write for everyone to read, no uid/gid or extended
+# times (-X), no folders.
 list(TRANSFORM inside PREPEND ${stage}/ OUTPUT_VARIABLE paths)
 file(CHMOD ${paths} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(ENV{TZ} UTC)
-execute_process(COMMAND touch -d @315532800 ${paths} RESULT_VARIABLE rc)
+execute_process(COMMAND touch -d @${date} ${paths} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "release: cannot set the file times")
 endif()

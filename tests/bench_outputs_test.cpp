@@ -191,7 +191,8 @@ double number(std::string field, char mark) {
 }
 
 // Each style of the command line: ',' with decimal points, ';' with decimal commas (for a
-// spreadsheet set to a comma-decimal locale), whatever the program's own locale.
+// spreadsheet set to a comma-decimal locale), whatever the program's own locale. Times count
+// seconds from the start command, to the millisecond (three decimals, negative before it).
 TEST(StepsCsv, OneRowPerModuleStepInEachStyleWhateverTheLocale) {
     ScenarioOptions o;
     o.engines = 2;
@@ -221,9 +222,10 @@ TEST(StepsCsv, OneRowPerModuleStepInEachStyleWhateverTheLocale) {
         for (const std::string& line : lines) {
             ASSERT_EQ(line.find('\n'), std::string::npos) << "a bare line feed";
         }
-        std::string header = "time,engine1_speed,engine1_phase,engine1_stage,engine1_fired,"
-                             "engine1_running,engine2_speed,engine2_phase,engine2_stage,"
-                             "engine2_fired,engine2_running,EnergR";
+        std::string header =
+            "seconds_since_command,engine1_speed,engine1_phase,engine1_stage,engine1_fired,"
+            "engine1_running,engine2_speed,engine2_phase,engine2_stage,"
+            "engine2_fired,engine2_running,EnergR";
         std::replace(header.begin(), header.end(), ',', separator);
         EXPECT_EQ(lines[0], header);
         ASSERT_EQ(lines.size(), steps.size() + 1);
@@ -231,7 +233,12 @@ TEST(StepsCsv, OneRowPerModuleStepInEachStyleWhateverTheLocale) {
             const Sample& s = *steps[i];
             const std::vector<std::string> f = split(lines[i + 1], std::string(1, separator));
             ASSERT_EQ(f.size(), 12u) << lines[i + 1];
-            EXPECT_EQ(number(f[0], style.decimal_mark), s.t);
+            const std::string& t = f[0];
+            const size_t mark = t.find(style.decimal_mark);
+            EXPECT_TRUE(mark != std::string::npos && t.size() - mark == 4)
+                << "not to the millisecond: " << t;
+            EXPECT_NE(t, std::string("-0") + style.decimal_mark + "000");
+            EXPECT_NEAR(number(t, style.decimal_mark), s.t - r.command_at, 0.0005) << t;
             for (int n = 1; n <= 2; ++n) {
                 const size_t at = 1 + 5 * static_cast<size_t>(n - 1);
                 EXPECT_EQ(number(f[at], style.decimal_mark), s.speed[n]) << lines[i + 1];

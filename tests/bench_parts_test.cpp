@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
+#include <set>
 
 #include "bench/options.h"
 #include "bench/chart.h"
@@ -204,6 +206,8 @@ TEST(Options, HelpExitsZero) {
         std::string m;
         EXPECT_EQ(parse({ask}, &b, &m), 0) << ask;
         EXPECT_NE(m.find("--engines"), std::string::npos) << ask;
+        // In a panel builder's words: no event, variable or offset numbers.
+        EXPECT_EQ(m.find("0x"), std::string::npos) << m;
         // Every default shown lies in its option's own range: none for the second start key,
         // whose "none" is a negative time.
         EXPECT_EQ(m.find("=-1"), std::string::npos) << m;
@@ -344,18 +348,105 @@ TEST(Chart, WellFormed) {
     EXPECT_TRUE(well_formed(svg, &why)) << why;
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
-    EXPECT_EQ(count_of(svg, "data-engine="), 2u);        // one speed line per engine
-    EXPECT_GE(count_of(svg, "phase 3: running in"), 2u); // each engine's phase 3 drawn
+    EXPECT_EQ(count_of(svg, "data-engine="), 2u);          // one speed line per engine
+    EXPECT_GE(count_of(svg, ", phase 3: running in"), 2u); // each engine's phase 3 drawn
     EXPECT_NE(svg.find(">EnergR<"), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
 }
 
-TEST(Chart, EmptyRunStillDrawsAxes) {
+// The words of the chart's box that says why no start is drawn; empty when there is none.
+std::string empty_reason(const std::string& svg) {
+    const size_t at = svg.find("data-why=\"empty\">");
+    if (at == std::string::npos) {
+        return "";
+    }
+    std::string words;
+    const std::regex span("<tspan[^>]*>([^<]*)</tspan>");
+    const size_t end = svg.find("</text>", at);
+    const std::string text = svg.substr(at, end - at);
+    for (std::sregex_iterator i(text.begin(), text.end(), span), e; i != e; ++i) {
+        words += (words.empty() ? "" : " ") + (*i)[1].str();
+    }
+    return words;
+}
+
+// A chart on which no engine is started says why in words; one with a start says nothing of
+// the kind.
+TEST(Chart, AnEmptyChartSaysWhy) {
+    struct Case {
+        const char* name;
+        void (*set)(ScenarioOptions*);
+        bool run;
+        const char* says; // null: a start is drawn
+    };
+    const Case cases[] = {
+        {"a run that never happened", [](ScenarioOptions*) {}, false, "The bench did not run"},
+        {"FSUIPC absent", [](ScenarioOptions* o) { o->fsuipc = FsuipcMode::absent; }, true,
+         "Nothing started: FSUIPC was not found"},
+        {"every engine running",
+         [](ScenarioOptions* o) {
+             for (int n = 1; n <= 4; ++n) {
+                 o->engine[n].running_at_start = true;
+             }
+         },
+         true, "Nothing to start: every engine was running"},
+        {"a two-engine start", [](ScenarioOptions* o) { o->engines = 2; }, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScenarioOptions o;
+        c.set(&o);
+        const ScenarioResult r = c.run ? run_scenario(o) : ScenarioResult{};
+        const std::string svg = chart_svg(o, r);
+        std::string why;
+        EXPECT_TRUE(well_formed(svg, &why)) << why;
+        const std::string reason = empty_reason(svg);
+        if (c.says == nullptr) {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_EQ(reason.rfind(c.says, 0), 0u) << reason;
+        }
+    }
+}
+
+// One clock and a panel builder's words: the time axis counts from the start command (its
+// "0 s" tick where the command is drawn) and says so; the speed axis is named; no event or
+// offset numbers; the engines' colours are none of the phases'.
+TEST(Chart, OneClockAndAPanelBuildersWords) {
     ScenarioOptions o;
-    ScenarioResult r; // a run that never happened
-    std::string why;
-    EXPECT_TRUE(well_formed(chart_svg(o, r), &why)) << why;
+    o.engines = 4;
+    const ScenarioResult r = run_scenario(o);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string svg = chart_svg(o, r);
+
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(svg, m, std::regex("<text x=\"([0-9.]+)\" y=\"[0-9]+\">0 s</text>")))
+        << "no 0 s tick";
+    const std::string zero_x = m[1];
+    ASSERT_TRUE(std::regex_search(
+        svg, m,
+        std::regex("<line x1=\"([0-9.]+)\"[^>]*stroke-dasharray[^>]*/><text[^>]*>start command")));
+    EXPECT_EQ(m[1].str(), zero_x);
+    EXPECT_NE(svg.find(">seconds of simulator time since the start command<"), std::string::npos);
+    EXPECT_NE(svg.find(">engine speed"), std::string::npos);
+    EXPECT_EQ(svg.find("0x"), std::string::npos);
+
+    std::set<std::string> engines, phases;
+    const std::regex engine_line("stroke=\"(#[0-9a-f]+)\" stroke-width=\"1.8\" data-engine");
+    for (std::sregex_iterator i(svg.begin(), svg.end(), engine_line), e; i != e; ++i) {
+        engines.insert((*i)[1]);
+    }
+    const std::regex phase_key("fill=\"(#[0-9a-f]+)\"[^>]*/><text[^>]*>phase [123]: ");
+    for (std::sregex_iterator i(svg.begin(), svg.end(), phase_key), e; i != e; ++i) {
+        phases.insert((*i)[1]);
+    }
+    EXPECT_EQ(engines.size(), 4u);
+    EXPECT_EQ(phases.size(), 6u);
+    for (const std::string& colour : engines) {
+        EXPECT_EQ(phases.count(colour), 0u) << colour << " is an engine's and a phase's";
+    }
 }
 
 } // namespace

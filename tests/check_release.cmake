@@ -1,7 +1,9 @@
 # Builds the release archive twice, as the release target does, into two folders of the test's
 # own (the second under another time zone), and checks it: the same bytes both times; its
 # checksum file passes sha256sum -c; it holds exactly the .gau, engine_setup.exe,
-# engine_bench.exe, INSTALL.txt, sample_chart.svg and SHA256SUMS; the .gau, engine_setup and the
+# engine_bench.exe, INSTALL.txt, REFERENCE.txt, sample_chart.svg and SHA256SUMS, each dated with
+# the commit's date; INSTALL.txt is a pilot's guide and REFERENCE.txt holds the developer's
+# reference; the .gau, engine_setup and the
 # bench are the built ones, and both programs pass check_program_file.cmake (Windows XP's
 # imports, the asInvoker manifest, the version); SHA256SUMS passes sha256sum -c after
 # unpacking; the .gau's FileVersion is the version in the archive's name. Then the unpacked bench runs as a user runs it (through EMULATOR): twice in
@@ -69,16 +71,82 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "${archives}: OK")
     problem("sha256sum -c ${archives}.sha256 fails:\n${out}")
 endif()
 
-# What is inside: the six files at the top, nothing else.
+# What is inside: the seven files at the top, nothing else.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${archive} OUTPUT_VARIABLE listing
                 RESULT_VARIABLE rc)
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
-set(expected INSTALL.txt SHA256SUMS engine_bench.exe engine_setup.exe engine_start.gau
-             sample_chart.svg)
+set(expected INSTALL.txt REFERENCE.txt SHA256SUMS engine_bench.exe engine_setup.exe
+             engine_start.gau sample_chart.svg)
 if(NOT rc EQUAL 0 OR NOT listing STREQUAL expected)
     problem("the archive holds [${listing}], not [${expected}]")
+endif()
+
+# Every entry carries the release's date, its commit's, as the zip format keeps it: the date and
+# time of day without a zone (written in UTC), to the even second at or after it.
+find_program(GIT NAMES git REQUIRED)
+execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct OUTPUT_VARIABLE commit_date
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT commit_date MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "no commit date for ${SOURCE_DIR}")
+endif()
+math(EXPR even_date "(${commit_date} + 1) / 2 * 2")
+set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${even_date}) # string(TIMESTAMP) then formats this time
+string(TIMESTAMP expected_date "%Y-%m-%d %H:%M:%S" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+# The local file headers, one after another from the start: signature, then the time at 10 and
+# the date at 12 (little-endian 16-bit words), sizes and name lengths that lead to the next.
+file(READ ${archive} bytes HEX)
+string(LENGTH "${bytes}" hex_length)
+function(word_at offset size out) # the little-endian number of `size` bytes at `offset`
+    set(value 0)
+    foreach(i RANGE 1 ${size})
+        math(EXPR at "(${offset} + ${size} - ${i}) * 2")
+        string(SUBSTRING "${bytes}" ${at} 2 byte)
+        math(EXPR value "${value} * 256 + 0x${byte}")
+    endforeach()
+    set(${out} ${value} PARENT_SCOPE)
+endfunction()
+set(offset 0)
+set(entries 0)
+while(TRUE)
+    math(EXPR at "${offset} * 2")
+    if(at GREATER_EQUAL hex_length)
+        break()
+    endif()
+    string(SUBSTRING "${bytes}" ${at} 8 signature)
+    if(NOT signature STREQUAL "504b0304")
+        break()
+    endif()
+    word_at(${offset}+10 2 dos_time)
+    word_at(${offset}+12 2 dos_date)
+    word_at(${offset}+18 4 packed)
+    word_at(${offset}+26 2 name_length)
+    word_at(${offset}+28 2 extra_length)
+    math(EXPR year "(${dos_date} >> 9) + 1980")
+    math(EXPR month "(${dos_date} >> 5) & 15")
+    math(EXPR day "${dos_date} & 31")
+    math(EXPR hour "${dos_time} >> 11")
+    math(EXPR minute "(${dos_time} >> 5) & 63")
+    math(EXPR second "(${dos_time} & 31) * 2")
+    foreach(part month day hour minute second)
+        if(${part} LESS 10)
+            set(${part} "0${${part}}")
+        endif()
+    endforeach()
+    set(entry_date "${year}-${month}-${day} ${hour}:${minute}:${second}")
+    if(NOT entry_date STREQUAL expected_date)
+        problem("entry ${entries} of the archive is dated ${entry_date}, not the commit's "
+                "${expected_date}")
+    endif()
+    math(EXPR entries "${entries} + 1")
+    math(EXPR offset "${offset} + 30 + ${name_length} + ${extra_length} + ${packed}")
+endwhile()
+list(LENGTH expected count)
+if(NOT entries EQUAL count)
+    problem("${entries} local file headers read in the archive, not ${count}")
 endif()
 
 set(unpacked ${WORK_DIR}/unpacked)
@@ -103,7 +171,8 @@ endforeach()
 function(check_sums when)
     execute_process(COMMAND ${SHA256SUM} -c SHA256SUMS WORKING_DIRECTORY ${unpacked}
                     OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
-    foreach(f INSTALL.txt engine_bench.exe engine_setup.exe engine_start.gau sample_chart.svg)
+    foreach(f INSTALL.txt REFERENCE.txt engine_bench.exe engine_setup.exe engine_start.gau
+              sample_chart.svg)
         if(NOT out MATCHES "(^|\n)${f}: OK\n")
             problem("${when}: SHA256SUMS does not vouch for ${f}")
         endif()
@@ -127,17 +196,34 @@ if(NOT has_version)
     problem("the .gau's FileVersion is not ${name_version}")
 endif()
 
-# The guide: a first-time reader finds what to do when Ctrl+E does nothing in its contents, and
-# installing leads with the double click.
+# The guide: a first-time reader is told to extract all files before anything else, finds what
+# to do when Ctrl+E does nothing in its contents, and installing leads with the double click.
+# The developer's reference (how a start goes, the keys and events, the offsets) is in
+# REFERENCE.txt, not in the pilot's guide.
 file(READ ${unpacked}/INSTALL.txt guide)
+string(FIND "${guide}" "Extract All" extract_at)
+string(FIND "${guide}" "\nContents" contents_at)
 if(NOT guide MATCHES "engine_start ${name_version}"
    OR NOT guide MATCHES "gauge00=engine_start!engine_start"
    OR NOT guide MATCHES "engine_bench --gau"
    OR NOT guide MATCHES "\nContents\r?\n(  [^\r\n]*\r?\n)*  [^\r\n]*When Ctrl\\+E does nothing"
-   OR NOT guide MATCHES "Installing\r?\n  Double-click engine_setup\\.exe")
+   OR NOT guide MATCHES "Installing\r?\n  Double-click engine_setup\\.exe"
+   OR NOT guide MATCHES "\nFirst: extract all files\r?\n"
+   OR extract_at LESS 0 OR NOT extract_at LESS contents_at)
     problem("INSTALL.txt names no version ${name_version}, no panel.cfg line or no bench, its "
-            "contents lack \"When Ctrl+E does nothing\", or its installing does not lead with "
-            "the double click")
+            "contents lack \"When Ctrl+E does nothing\", its installing does not lead with "
+            "the double click, or it does not say to extract all files before its contents")
+endif()
+file(READ ${unpacked}/REFERENCE.txt reference)
+foreach(topic "How a start goes" "Keys and events" "What it writes and reads through FSUIPC")
+    if(NOT reference MATCHES "\n[0-9]+\\. ${topic}\r?\n" OR guide MATCHES "\n[0-9]+\\. ${topic}")
+        problem("\"${topic}\" is not a section of REFERENCE.txt alone")
+    endif()
+endforeach()
+if(NOT reference MATCHES "engine_start ${name_version}" OR guide MATCHES "0x3B30"
+   OR NOT reference MATCHES "0x3B30 \\(-0xC0\\)")
+    problem("REFERENCE.txt names no version ${name_version} or lacks the offsets, or INSTALL.txt "
+            "still holds them")
 endif()
 file(READ ${unpacked}/sample_chart.svg chart LIMIT 200)
 if(NOT chart MATCHES "<svg")
@@ -226,6 +312,6 @@ endif()
 if(problems)
     message(FATAL_ERROR "${problems}")
 endif()
-message(STATUS "${archives}: the six files, checksums pass, version ${name_version}; the "
-               "unpacked bench runs the .gau beside it and one given by --gau; the unpacked "
-               "engine_setup installs, checks and removes it")
+message(STATUS "${archives}: the seven files dated with the commit, checksums pass, version "
+               "${name_version}; the unpacked bench runs the .gau beside it and one given by "
+               "--gau; the unpacked engine_setup installs, checks and removes it")
