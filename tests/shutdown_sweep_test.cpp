@@ -489,55 +489,60 @@ TEST(ShutdownSweep, TheUndisturbedStartFinishes) {
     }
 }
 
-// module_deinit inside call out k: no host call and no exchange after it in that routine, and
-// nothing left registered or hooked.
-TEST(ShutdownSweep, DeinitInsideEachCallOutEndsTheRoutineAndUnwires) {
-    for (size_t n = 0; n < std::size(scenarios); ++n) {
-        SCOPED_TRACE(scenarios[n].name);
-        const Plain& plain = plain_of(n);
-        ASSERT_EQ(plain.result.failure, "");
-        int failures = 0;
-        for (const CallOut& c : plain.outs) {
-            const StartResult r = run(scenarios[n], &c, false, nullptr);
-            const bool ok = r.failure.empty() && r.cut_happened && r.unwired;
-            if (!ok && ++failures <= shown) {
-                ADD_FAILURE() << describe(c) << ": "
-                              << (!r.failure.empty() ? r.failure
-                                  : !r.cut_happened  ? "the call out never came"
-                                                     : "left registered or hooked");
-            }
-        }
-        EXPECT_EQ(failures, 0) << "call outs failed, of " << plain.outs.size();
-    }
-}
-
-// module_deinit then module_init inside call out k: no host call and no exchange after them in
-// that routine, and the module finishes the start as the undisturbed one did.
-TEST(ShutdownSweep, DeinitAndInitInsideEachCallOutFinishTheStart) {
+// For every scenario, `why` asked of each swept call out k (its index in the undisturbed run's
+// count), and each answer other than "" reported as that call out's failure.
+template <class Why> void each_call_out(Why why) {
     for (size_t n = 0; n < std::size(scenarios); ++n) {
         SCOPED_TRACE(scenarios[n].name);
         const Plain& plain = plain_of(n);
         ASSERT_EQ(plain.result.failure, "");
         int failures = 0;
         for (size_t k = 0; k < plain.outs.size(); ++k) {
-            const StartResult& r = reinitialised(n)[k];
-            std::string why = r.failure;
-            if (why.empty() && !r.cut_happened) {
-                why = "the call out never came";
-            } else if (why.empty() && !r.running) {
-                why = "the engine does not run";
-            } else if (why.empty() && (r.energr != 0.0 || r.energr_sets < 2)) {
-                why = "EnergR not set and cleared";
-            } else if (why.empty() && !(r.milestones == plain.result.milestones)) {
-                why = "phase-1 end events " + std::to_string(r.milestones.phase1_end) +
-                      ", phase-3 entry events " + std::to_string(r.milestones.phase3_entry);
-            }
-            if (!why.empty() && ++failures <= shown) {
-                ADD_FAILURE() << describe(plain.outs[k]) << ": " << why;
+            const std::string failure = why(n, k);
+            if (!failure.empty() && ++failures <= shown) {
+                ADD_FAILURE() << describe(plain.outs[k]) << ": " << failure;
             }
         }
         EXPECT_EQ(failures, 0) << "call outs failed, of " << plain.outs.size();
     }
+}
+
+// module_deinit inside call out k: no host call and no exchange after it in that routine, and
+// nothing left registered or hooked.
+TEST(ShutdownSweep, DeinitInsideEachCallOutEndsTheRoutineAndUnwires) {
+    each_call_out([](size_t n, size_t k) -> std::string {
+        const StartResult r = run(scenarios[n], &plain_of(n).outs[k], false, nullptr);
+        return !r.failure.empty() ? r.failure
+               : !r.cut_happened  ? "the call out never came"
+               : !r.unwired       ? "left registered or hooked"
+                                  : "";
+    });
+}
+
+// module_deinit then module_init inside call out k: no host call and no exchange after them in
+// that routine, and the module finishes the start as the undisturbed one did.
+TEST(ShutdownSweep, DeinitAndInitInsideEachCallOutFinishTheStart) {
+    each_call_out([](size_t n, size_t k) -> std::string {
+        const StartResult& r = reinitialised(n)[k];
+        const Milestones& want = plain_of(n).result.milestones;
+        if (!r.failure.empty()) {
+            return r.failure;
+        }
+        if (!r.cut_happened) {
+            return "the call out never came";
+        }
+        if (!r.running) {
+            return "the engine does not run";
+        }
+        if (r.energr != 0.0 || r.energr_sets < 2) {
+            return "EnergR not set and cleared";
+        }
+        if (!(r.milestones == want)) {
+            return "phase-1 end events " + std::to_string(r.milestones.phase1_end) +
+                   ", phase-3 entry events " + std::to_string(r.milestones.phase3_entry);
+        }
+        return "";
+    });
 }
 
 // module_deinit then module_init inside call out k: the new life's steps advance by their own
@@ -546,18 +551,10 @@ TEST(ShutdownSweep, DeinitAndInitInsideEachCallOutFinishTheStart) {
 TEST(ShutdownSweep, TheNextLifeAdvancesByItsOwnIntervalsOnly) {
     for (size_t n = 0; n < std::size(scenarios); ++n) {
         SCOPED_TRACE(scenarios[n].name);
-        const Plain& plain = plain_of(n);
-        ASSERT_EQ(plain.result.failure, "");
-        ASSERT_EQ(interval_check(plain.result, plain.pace), "");
-        int failures = 0;
-        for (size_t k = 0; k < plain.outs.size(); ++k) {
-            const std::string why = interval_check(reinitialised(n)[k], plain.pace);
-            if (!why.empty() && ++failures <= shown) {
-                ADD_FAILURE() << describe(plain.outs[k]) << ": " << why;
-            }
-        }
-        EXPECT_EQ(failures, 0) << "call outs failed, of " << plain.outs.size();
+        EXPECT_EQ(interval_check(plain_of(n).result, plain_of(n).pace), "") << "undisturbed";
     }
+    each_call_out(
+        [](size_t n, size_t k) { return interval_check(reinitialised(n)[k], plain_of(n).pace); });
 }
 
 } // namespace
