@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The module's own cost per periodic call, by kind of call, in the 'perf' build (native -m32,
-# -O2, no sanitizers, no PIE): instructions counted by callgrind inside the module only (the
-# host's services and the Windows calls, with the add-on behind SendMessageA, not counted),
+# -O2, no sanitizers, no PIE): instructions counted inside the module only (the host's services
+# and the Windows calls, with the add-on behind SendMessageA, not counted) by callgrind, or where
+# i386 programs run emulated by qemu itself, one instruction at a time
+# (scripts/count_own_instructions.py),
 # the median time of a call (whole, and less the time inside the host's services and the
 # add-on), FSUIPC messages per call and heap allocations after module_init. Also the size of
 # the .gau, when the win32 build has made it. See benchmarks/module_benchmark.cpp.
@@ -15,10 +17,17 @@ out=build/perf/benchmark
 mkdir -p "$out"
 
 "$program" >"$out/times.txt"
-rm -f "$out/inclusive.txt" "$out/self.txt"
+rm -f "$out/inclusive.txt" "$out/self.txt" "$out/own.txt"
 if [[ $ES_ROUTE == emulated ]]; then
-    # valgrind runs no program under CPU emulation, and the times are qemu's, not the CPU's.
-    echo "benchmark: i386 programs run emulated (qemu-user): the instruction counts (callgrind) are skipped, and the times below are emulated ones"
+    # valgrind runs no program under CPU emulation: qemu counts the instructions itself (the
+    # set-up installs it, unless another emulator already ran i386 programs). The times are
+    # qemu's, not the CPU's.
+    if command -v qemu-i386-static >/dev/null; then
+        echo "benchmark: i386 programs run emulated (qemu-user): the instructions are counted by qemu one at a time, not by callgrind, and the times below are emulated ones"
+        python3 scripts/count_own_instructions.py "$program" "$out"
+    else
+        echo "benchmark: i386 programs run emulated, and no qemu-i386-static here counts them: the instruction counts are skipped, and the times below are emulated ones"
+    fi
 else
     valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" --collect-atstart=no \
         --toggle-collect='bench_call_*' --toggle-collect='*::timed_service<*' \
@@ -44,6 +53,9 @@ def costs(path):
             c[m.group(2)] = int(m.group(1).replace(',', ''))
     return c
 inclusive, self_ = costs(f'{out}/inclusive.txt'), costs(f'{out}/self.txt')
+if os.path.exists(f'{out}/own.txt'):  # counted by qemu: the wrappers' own already left out
+    inclusive = {w: int(n) for w, n in (l.split() for l in open(f'{out}/own.txt'))}
+    self_ = {}
 wrappers = {'no step': 'bench_call_no_step', 'step, no phase': 'bench_call_step_no_phase',
             'phase-1 step': 'bench_call_phase1', 'phase-2 step': 'bench_call_phase2',
             'phase-3 step': 'bench_call_phase3'}
