@@ -1,7 +1,7 @@
 // The file seam of files/ on the disk, in both builds (the win32 one under wine on Windows' wide
 // calls): a file written whole keeps what the user set on it and never takes a user's file for
-// its temporary one, whatever step fails; a file's links and a folder reached through one; the
-// program's own.
+// its temporary one, whatever step fails; a file's links and a folder reached through one; and
+// in the win32 build the text between UTF-8 and UTF-16 that every wide call is given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <vector>
 #ifdef _WIN32
 #include <windows.h>
+
+#include "files/wide_text.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -251,5 +253,48 @@ TEST(Program, ArgumentsStartWithTheProgramsOwnName) {
     EXPECT_EQ(file_kind(program_path()), FileKind::file);
     EXPECT_EQ(beside_program("x.txt").parent_path(), program_path().parent_path());
 }
+
+// ---- Text between UTF-8 and UTF-16 -----------------------------------------------------------
+
+#ifdef _WIN32
+// Each row both ways: UTF-8 to UTF-16 and back, through the length-given and the terminated
+// form. The lengths differ between the two (a character of two, three or four bytes is one or two
+// UTF-16 units), so a size counted short or long at either end shows. A byte that is not UTF-8
+// becomes U+FFFD, which comes back as its own three bytes.
+TEST(WideText, BothWaysForTextOfEveryLength) {
+    const std::string long_path =
+        "C:\\" + std::string(300, 'a') + "\\" + std::string(20, 'b') + "\xC3\xA9.cfg";
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::wstring utf16;
+        std::string back; // UTF-8 again
+    };
+    const Case cases[] = {
+        {"empty", "", L"", ""},
+        {"one ASCII character", "a", L"a", "a"},
+        {"two bytes at the end", "ab\xC3\xA9", L"ab\u00E9", "ab\xC3\xA9"},
+        {"three bytes at the end", "ab\xE2\x9C\x88", L"ab\u2708", "ab\xE2\x9C\x88"},
+        {"four bytes at the end", "ab\xF0\x9F\x9B\xA9", L"ab\xD83D\xDEE9", "ab\xF0\x9F\x9B\xA9"},
+        {"only a four-byte character", "\xF0\x9F\x9B\xA9", L"\xD83D\xDEE9", "\xF0\x9F\x9B\xA9"},
+        {"an invalid byte", "a\xFF", L"a\uFFFD", "a\xEF\xBF\xBD"},
+        {"an invalid byte at the start", "\xFFz", L"\uFFFDz", "\xEF\xBF\xBDz"},
+        {"a path past MAX_PATH", long_path,
+         L"C:\\" + std::wstring(300, L'a') + L"\\" + std::wstring(20, L'b') + L"\u00E9.cfg",
+         long_path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring wide = wide_text(c.utf8);
+        EXPECT_EQ(wide.size(), c.utf16.size());
+        EXPECT_TRUE(wide == c.utf16);
+        EXPECT_EQ(utf8_text(c.utf16.c_str()), c.back);
+        EXPECT_EQ(utf8_text(c.utf16.data(), static_cast<int>(c.utf16.size())), c.back);
+        EXPECT_EQ(utf8_text(wide.c_str()), c.back);
+        // A path from the text, and its text again.
+        EXPECT_EQ(shown(path_from_utf8(c.back)), c.back);
+    }
+}
+#endif
 
 } // namespace
