@@ -6,6 +6,7 @@
 // remove.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <regex>
@@ -569,9 +570,27 @@ TEST(Setup, FixtureTable) {
     }
 }
 
+// Through the program itself, the rows that show what the program adds to the commands it
+// shares with this one: the command line handed to it (in the win32 build the wide one, turned
+// into UTF-8; a folder not ASCII, named in another case than on the disk), what it prints and on
+// which stream, its exit codes (0, 1 and 2), the module shipped beside it, and files held open
+// by another program (only here is the holder another process). Every row runs in this program
+// (FixtureTable); the rest add nothing of the program's, and each costs two emulated Windows
+// processes per step under wine.
+const char* const through_the_program[] = {"install_check_remove", "wrong_command_lines",
+                                           "place_in_any_case",    "gau_in_use",
+                                           "panel_in_use",         "read_only"};
+
 TEST(Setup, FixtureTableThroughTheProgram) {
-    for (const Row& row : fixture_rows()) {
-        run_row(row, run_program, "program_");
+    const std::vector<Row> rows = fixture_rows();
+    for (const char* name : through_the_program) {
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const Row& r) { return std::string(r.name) == name; });
+        if (row == rows.end()) {
+            ADD_FAILURE() << "no row " << name << " in the table";
+            continue;
+        }
+        run_row(*row, run_program, "program_");
     }
 }
 
