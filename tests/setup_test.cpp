@@ -30,6 +30,16 @@ const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string one_variation = "[fltsim.0]\r\ntitle=Plane\r\npanel=\r\n";
 const std::string panel_bak = "panel.cfg.engine_start.bak";
 
+// `text` in UTF-16, as a version resource holds it.
+std::string wide(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 struct Step {
     std::vector<std::string> args; // {aircraft}: the aircraft folder, {airplanes}: its parent,
                                    // {gau}: the module to install, {sim}: the simulator's folder,
@@ -237,6 +247,21 @@ std::vector<Row> fixture_rows() {
     const std::string two_variations = "[fltsim.0]\r\npanel=\r\n[fltsim.1]\r\npanel=2d\r\n";
     const std::string other_module = fake_module(false, 7);
     const std::string gap = titles + "[Window00]\r\ngauge00=a\r\ngauge02=b\r\n";
+    // A 32-bit DLL with a version resource that is not engine_start's.
+    const std::string another_dll =
+        replaced(module, wide("engine_start.gau"), wide("other_gaug.gau"));
+    const std::string not_the_module =
+        "verdict: not ready: the engine_start.gau the simulator finds is not the module";
+    // [GeneralEngineData] of `count` engines of engine_type `type`, values with comments.
+    auto engines = [](int type, int count) {
+        std::string text =
+            "[GeneralEngineData]\r\nengine_type = " + std::to_string(type) + " ; 0 piston\r\n";
+        for (int n = 0; n < count; ++n) {
+            text += "Engine." + std::to_string(n) + " = -1.5, " + std::to_string(n) +
+                    ", 0 // engine " + std::to_string(n + 1) + "\r\n";
+        }
+        return text;
+    };
     const std::vector<std::string> install = {"install", "{aircraft}", "--gau", "{gau}"};
     const std::vector<std::string> check = {"check", "{aircraft}", "--gau", "{gau}"};
     const std::vector<std::string> remove = {"remove", "{aircraft}"};
@@ -510,9 +535,187 @@ std::vector<Row> fixture_rows() {
             installed,
             {{check,
               0,
-              {"Engine_Start.GAU, version unknown", "not the one shipped", "verdict: ready"}}},
+              {"Engine_Start.GAU, version 2.0.0.7", "not the one shipped", "verdict: ready"}}},
+            as_before}
+            .with_files({{"sim/Gauges/Engine_Start.GAU", other_module}}),
+        Row{"module_in_gauges_folder_not_one",
+            installed,
+            {{check,
+              1,
+              {"Engine_Start.GAU is not engine_start.gau: it is not a Windows module file",
+               "install puts the module in the panel folder, where the simulator looks first",
+               "verdict: not ready: the engine_start.gau the simulator finds is not the module"}}},
             as_before}
             .with_files({{"sim/Gauges/Engine_Start.GAU", "MZ other"}}),
+        // The panel folder's engine_start.gau is the one the simulator loads, whatever Gauges
+        // holds.
+        Row{"module_panel_folder_before_gauges",
+            installed,
+            {{check, 0, {"engine_start.gau, version 2.0.0.7", "verdict: ready"}},
+             {{"=edit", "panel/engine_start.gau", "MZ"}, 0, {}},
+             {check,
+              1,
+              {"engine_start.gau is not engine_start.gau: it is not a Windows module file",
+               "the simulator finds it first", "engine_setup install replaces it",
+               "verdict: not ready: the engine_start.gau the simulator finds is not the module"}}},
+            {{"panel.cfg", "="}, {"engine_start.gau", "MZ"}}}
+            .with_files({{"panel/engine_start.gau", other_module},
+                         {"sim/Gauges/engine_start.gau", module}}),
+        // A file named engine_start.gau beside our line that the simulator cannot load as the
+        // gauge: each kind, said as it is.
+        Row{"module_that_is_not_one",
+            installed,
+            {{check, 1, {"is not engine_start.gau: it is empty (0 bytes)", not_the_module}},
+             {{"=edit", "panel/engine_start.gau", "<!DOCTYPE html>\r\n<html></html>\r\n"}, 0, {}},
+             {check,
+              1,
+              {"is not engine_start.gau: it is not a Windows module file", not_the_module}},
+             {{"=edit", "panel/engine_start.gau", fake_module(true)}, 0, {}},
+             {check, 1, {"is not engine_start.gau: it is a program (.exe)", not_the_module}},
+             {{"=edit", "panel/engine_start.gau", another_dll}, 0, {}},
+             {check,
+              1,
+              {"is not engine_start.gau: it does not carry engine_start's version resource",
+               not_the_module}}},
+            {{"panel.cfg", "="}, {"engine_start.gau", another_dll}}}
+            .with_files({{"panel/engine_start.gau", ""}}),
+        // A 32-bit DLL with a version resource of its own is no engine_start.gau to install.
+        Row{"gau_another_dll",
+            plain,
+            {{{"install", "{aircraft}", "--gau", "{root}/other.gau"},
+              1,
+              {"is not engine_start.gau: it does not carry engine_start's version resource",
+               "nothing changed"}}},
+            as_before}
+            .with_files({{"root/other.gau", another_dll}}),
+        Row{"gauge_line_before_a_gap",
+            titles + "[Window00]\r\ngauge00=" + ours + "\r\ngauge01=a\r\ngauge03=b\r\n",
+            {{check,
+              0,
+              {"gauge00 in [Window00], line 5", "the simulator reads it", "verdict: ready"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"section_written_twice",
+            titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
+                "\r\n[Window00]\r\ngauge00=b\r\ngauge01=c\r\n",
+            {{check,
+              1,
+              {"the simulator will not read it: [Window00] is written twice in the panel.cfg, on "
+               "lines 4 and 7, and the simulator reads only one of them",
+               "verdict: not ready: the gauge line is not read"}},
+             {install, 1, {"already installed", "[Window00] is written twice", "nothing changed"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"window_titles_written_twice",
+            titles + "[Window00]\r\ngauge00=" + ours + "\r\n[Window Titles]\r\nWindow00=Main\r\n",
+            {{check,
+              1,
+              {"[Window Titles] is written twice in the panel.cfg, on lines 1 and 6",
+               "verdict: not ready: the gauge line is not read"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        // From the aircraft folder, a panel folder, its panel.cfg or with --panel: only a panel
+        // folder a variation uses is ever loaded.
+        Row{"panel_folder_no_variation_uses",
+            installed,
+            {{{"check", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"panel folder: no variation in", "uses panel; they use: panel.2d",
+               "verdict: not ready: no variation of the aircraft uses this panel folder"}},
+             {{"check", "{aircraft}/panel/panel.cfg", "--gau", "{gau}"},
+              1,
+              {"they use: panel.2d", "verdict: not ready: no variation"}},
+             {with(check, {"--panel", "panel"}),
+              1,
+              {"they use: panel.2d", "verdict: not ready: no variation"}},
+             {check,
+              1,
+              {"panel.2d", "gauge line: none", "verdict: not ready: the gauge is not installed"}},
+             {{"check", "{aircraft}/panel.2d", "--gau", "{gau}"},
+              1,
+              {"panel folder: panel.2d, used by [fltsim.0] Plane, [fltsim.1] Plane, blue in"}}},
+            as_before_gau}
+            .with_files({{"aircraft.cfg", "[fltsim.0]\r\ntitle=Plane\r\npanel=2d\r\n"
+                                          "[fltsim.1]\r\ntitle=Plane, blue\r\npanel=2D\r\n"},
+                         {"panel/engine_start.gau", module},
+                         {"panel.2d/panel.cfg", plain}}),
+        Row{"panel_folder_of_no_variation",
+            installed,
+            {{{"check", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"it has no variations ([fltsim.N] sections)", "verdict: not ready: no variation"}}},
+            as_before_gau}
+            .with_files({{"aircraft.cfg", "[General]\r\natc_type=Plane\r\n"},
+                         {"panel/engine_start.gau", module}}),
+        // The engines where aircraft.cfg, else engines.cfg, states them; the order Ctrl+E starts
+        // them in; engines engine_start cannot start, in a pilot's words.
+        Row{"engines",
+            installed,
+            {{check,
+              0,
+              {"engines: not stated (no [GeneralEngineData] in", "nor in an engines.cfg",
+               "verdict: ready"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 2)}, 0, {}},
+             {check,
+              0,
+              {"engines: 2 piston engines: Ctrl+E starts engine 2, then engine 1 "
+               "([GeneralEngineData], line 4 of",
+               "verdict: ready"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 4)}, 0, {}},
+             {check,
+              0,
+              {"4 piston engines: Ctrl+E starts engine 3, then engine 4, then engine 2, then "
+               "engine 1"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 3)}, 0, {}},
+             {check, 0, {"3 piston engines: Ctrl+E starts engine 3, then engine 2, then engine 1"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 1)}, 0, {}},
+             {check, 0, {"1 piston engine: Ctrl+E starts engine 1 ("}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(1, 2)}, 0, {}},
+             {check,
+              1,
+              {"engines: the aircraft's engines are jet engines, and engine_start starts piston "
+               "engines only (engine_type=1 and 2 Engine.N lines in [GeneralEngineData]",
+               "verdict: not ready: the aircraft's engines are jet engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(2, 1)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft has no engine (engine_type 2)"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(3, 1)}, 0, {}},
+             {check,
+              1,
+              {"verdict: not ready: the aircraft's engines are helicopter turbine engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(4, 1)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft's engines are rocket engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(5, 2)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft's engines are turboprop engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 6)}, 0, {}},
+             {check,
+              1,
+              {"verdict: not ready: the aircraft has 6 engines, and engine_start starts four at "
+               "most"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 0)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft states no engine (no Engine.N line)"}},
+             {{"=edit", "aircraft.cfg",
+               one_variation + "[GeneralEngineData]\r\nengine_type=7\r\nEngine.0=0,0,0\r\n"},
+              0,
+              {}},
+             {check, 1, {"engine_type is 7, no kind of engine the simulator knows"}},
+             {{"=edit", "aircraft.cfg",
+               one_variation + "[GeneralEngineData]\r\nEngine.0=0,0,0\r\nEngine.1=0,0,0\r\n"},
+              0,
+              {}},
+             {check,
+              0,
+              {"engines: 2 engines of a kind not stated (no engine_type= in",
+               "if piston, Ctrl+E starts engine 2, then engine 1"}},
+             // Not in aircraft.cfg: engines.cfg beside it.
+             {{"=edit", "aircraft.cfg", one_variation}, 0, {}},
+             {{"=edit", "engines.cfg", engines(5, 1)}, 0, {}},
+             {check,
+              1,
+              {"engines.cfg)", "verdict: not ready: the aircraft's engines are turboprop engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 2)}, 0, {}},
+             {check, 0, {"2 piston engines", "aircraft.cfg)", "verdict: ready"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
         {"dry_run",
          plain,
          {{with(install, {"--dry-run"}),
