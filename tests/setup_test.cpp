@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "setup/check.h"
 #include "setup/command_line.h"
 #include "setup/file_system.h"
 #include "tests/setup_files.h"
@@ -818,6 +819,75 @@ TEST(Setup, CheckStopsAtABorrowedPanelItCannotJudge) {
                     out.compare(out.size() - end.size(), end.size(), end) == 0)
             << out;
     }
+}
+
+// The model judges a plan on the files as it would leave them: a panel.cfg and a module the plan
+// writes (named in another case than on the disk), a module it deletes, an aircraft.cfg it would
+// change; the disk is never touched.
+TEST(Setup, APlanIsJudgedOnTheFilesItWouldLeave) {
+    const fs::path root = fresh_folder("setup_planned");
+    const fs::path aircraft = root / "Sim" / "SimObjects" / "Plane";
+    const fs::path panel = aircraft / "panel";
+    const std::string plain = titles + "[Window00]\r\ngauge00=a!b\r\n";
+    const std::string installed = plain + "gauge01=" + ours + "\r\n";
+    fs::create_directories(root / "Sim" / "Modules");
+    write_all(root / "Sim" / "Modules" / "FSUIPC4.dll", "MZ");
+    write_all(root / "engine_start.gau", module);
+    write_all(aircraft / "aircraft.cfg", one_variation);
+    write_all(panel / "panel.cfg", plain);
+    const Files before = files_in(panel);
+
+    SetupOptions options;
+    options.gau = shown(root / "engine_start.gau");
+    const PanelChoice choice = choose_panels(aircraft, "", false);
+    ASSERT_EQ(choice.targets.size(), 1u);
+    const PanelTarget& target = choice.targets[0];
+    const PlannedFile with_line = {panel / "PANEL.CFG", true, installed};
+    const PlannedFile with_module = {panel / "Engine_Start.gau", true, module};
+    const struct {
+        const char* what;
+        PlannedFiles planned;
+        bool loads;
+        bool nothing_ours;
+    } cases[] = {
+        {"as on the disk", {}, false, true},
+        {"the line and the module", {with_line, with_module}, true, false},
+        {"the line alone", {with_line}, false, false},
+        {"the line, and a module that is not one",
+         {with_line, {panel / "engine_start.gau", true, "MZ"}},
+         false,
+         false},
+        {"the module written, then deleted",
+         {with_line, with_module, {panel / "engine_start.gau", false, ""}},
+         false,
+         false},
+        {"a jet",
+         {with_line,
+          with_module,
+          {aircraft / "Aircraft.cfg", true,
+           one_variation + "[GeneralEngineData]\r\nengine_type=1\r\nEngine.0=0\r\n"}},
+         false,
+         false},
+        {"the line out, the user's own module back",
+         {{panel / "panel.cfg", true, plain},
+          {panel / "engine_start.gau", true, fake_module(false, 7)}},
+         false,
+         true},
+        {"the line out, our module left",
+         {{panel / "panel.cfg", true, plain}, with_module},
+         false,
+         false},
+        {"another panel folder in use",
+         {with_line, with_module, {aircraft / "aircraft.cfg", true, "[fltsim.0]\r\npanel=2d\r\n"}},
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        const CheckFacts facts = gather_check(options, choice, target, c.planned);
+        EXPECT_EQ(gauge_will_load(facts), c.loads) << c.what << ": " << load_problem(facts);
+        EXPECT_EQ(nothing_of_ours(facts), c.nothing_ours) << c.what;
+    }
+    EXPECT_EQ(files_differ(files_in(panel), before), "");
 }
 
 // ---- engine_setup.log ---------------------------------------------------------------------------
