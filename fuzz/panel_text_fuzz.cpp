@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const PanelSection& section : panel.sections) {
         first_gap(section);
         window_listed(panel, section.name);
-        section_headers(panel, section.name);
     }
     panel_windows(panel);
+    section_headers(panel, window);
     panels_used(read_variations(panel));
     const EngineData engines = read_engines(panel);
     const std::size_t started = start_order(engines.count).size();
