@@ -10,7 +10,7 @@
 // it was. Nothing else writes to the panel folder; nothing else knows about --dry-run.
 #pragma once
 
-#include "setup/file_system.h"
+#include "setup/file_words.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "setup/command_line.h"
 
 #include "setup/command_table.h"
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/program.h"
 #include "setup/names.h"
 
 void say(std::string* out, const std::string& line) {

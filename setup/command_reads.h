@@ -10,7 +10,7 @@
 
 #include "setup/commands.h"
 #include "setup/discovery.h"
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 #include "setup/panel_text.h"
 #include "setup/planned_files.h"
 

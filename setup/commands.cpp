@@ -8,7 +8,7 @@
 #include "setup/command_line.h"
 #include "setup/command_reads.h"
 #include "setup/discovery.h"
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 #include "setup/module_version.h"
 #include "setup/panel_text.h"
 

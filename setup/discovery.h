@@ -4,7 +4,7 @@
 #pragma once
 
 #include "setup/aircraft.h"
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 #include "setup/planned_files.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 
 struct PlannedFile {
     SetupPath path;    // matched in any case

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 
 constexpr const char* setup_log_name = "engine_setup.log";
 

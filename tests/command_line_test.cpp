@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/command_line.h"
-#include "setup/file_system.h"
+#include "files/folders.h"
 
 namespace {
 
