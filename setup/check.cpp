@@ -40,6 +40,29 @@ void say_panel_folder(const CheckFacts& facts, const PanelTarget& asked, std::st
     say(out, "panel folder: " + name + ", used by " + key_list(users) + " in " + shown(files.cfg));
 }
 
+// A panel.cfg or panel folder shared with other names: what a change would do, and what to do.
+void say_links(const LinkFacts& links, const PanelTarget& target, std::string* out) {
+    if (links.cfg_link) {
+        say(out, "panel.cfg: " + shown(target.cfg) +
+                     " is a link to another file: a change here would change that file for "
+                     "everything that uses it, or replace the link with a plain file. Run "
+                     "engine_setup on the aircraft that holds the file it links to, or replace "
+                     "the link with a copy of that file");
+    } else if (links.cfg_names > 1) {
+        say(out, "panel.cfg: " + shown(target.cfg) + " is shared with another file: it has " +
+                     std::to_string(links.cfg_names) +
+                     " names (hard links), and a change here would leave the others with the old "
+                     "text. Give this aircraft a panel.cfg of its own (copy it, delete it, and "
+                     "give the copy its name), then run engine_setup again");
+    }
+    if (links.folder_link) {
+        say(out, "panel folder: " + shown(target.folder) +
+                     " is a link (or junction) to a folder shared with another place: a change "
+                     "here would change it there too. Run engine_setup on the folder it links "
+                     "to, or replace the link with a copy of that folder");
+    }
+}
+
 // The engine_start.gau the simulator finds, and what it is.
 void say_module(const CheckFacts& facts, const PanelTarget& target, std::string* out) {
     const ModuleFacts& module = facts.module;
@@ -170,6 +193,8 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
         }
     }
     const PanelTarget& target = asked.alias.empty() ? asked.where : aliased.where;
+
+    say_links(facts.links, target, out);
 
     const GaugeLineFacts& line = facts.line;
     switch (line.state) {

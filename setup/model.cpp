@@ -139,6 +139,8 @@ CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
         }
         judged = &facts.aliased;
     }
+    const FileLinks cfg_links = file_links(judged->where.cfg);
+    facts.links = {cfg_links.link, cfg_links.hard_links, folder_is_link(judged->where.folder)};
     facts.line = gauge_line_of(panel, judged->where.cfg);
     facts.simulator = simulator_facts(options, choice);
     facts.module = module_facts(options, judged->where.folder, facts.simulator.gauges, planned);
@@ -160,6 +162,12 @@ std::string load_problem(const CheckFacts& facts) {
         if (!facts.aliased.read || !facts.aliased.alias.empty()) {
             return "the borrowed panel cannot be read, or borrows another";
         }
+    }
+    if (facts.links.cfg_link || facts.links.cfg_names > 1) {
+        return "the panel.cfg is shared with another file";
+    }
+    if (facts.links.folder_link) {
+        return "the panel folder is shared with another place";
     }
     switch (facts.line.state) {
     case GaugeLine::html_only:

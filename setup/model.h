@@ -72,6 +72,14 @@ struct AircraftFacts {
                                    // is not there or cannot be read, so cannot say)
 };
 
+// How the panel the simulator loads stands on the disk: a change to a panel.cfg or folder
+// reached by other names too either changes it for them as well or breaks the sharing.
+struct LinkFacts {
+    bool cfg_link = false;    // panel.cfg is a symbolic link (a reparse point) to another file
+    unsigned cfg_names = 1;   // the names of the file panel.cfg reaches (hard links)
+    bool folder_link = false; // the panel folder is a symbolic link or junction
+};
+
 // What check found. Gathering stops where the wording stops: at a panel.cfg that cannot be
 // read, and at an alias whose panel is not there, cannot be read or borrows another. The rest is
 // of the panel the simulator loads: the one asked about, or the one its alias names.
@@ -79,6 +87,7 @@ struct CheckFacts {
     AircraftFacts aircraft;
     CheckedPanel asked;
     CheckedPanel aliased; // when asked.alias is set
+    LinkFacts links;
     GaugeLineFacts line;
     ModuleFacts module;
     SimulatorFacts simulator;

@@ -53,12 +53,18 @@ struct Step {
 
 // How a row's tree differs from the usual one.
 enum Setting : unsigned {
-    read_only = 1,  // panel/panel.cfg made read-only
-    no_fsuipc = 2,  // no sim/Modules/FSUIPC4.dll
-    no_gauges = 4,  // no sim/Gauges folder
-    outside = 8,    // the aircraft in {root}/Download, outside the simulator
-    hold_gau = 16,  // panel/engine_start.gau held by another program during the steps
-    hold_panel = 32 // panel/panel.cfg held so
+    read_only = 1,   // panel/panel.cfg made read-only
+    no_fsuipc = 2,   // no sim/Modules/FSUIPC4.dll
+    no_gauges = 4,   // no sim/Gauges folder
+    outside = 8,     // the aircraft in {root}/Download, outside the simulator
+    hold_gau = 16,   // panel/engine_start.gau held by another program during the steps
+    hold_panel = 32, // panel/panel.cfg held so
+    // Shared: panel/panel.cfg given a second name, root/other.cfg (a hard link); panel/panel.cfg
+    // a symbolic link to root/shared.cfg; the panel folder a symbolic link to root/Shared panel.
+    // A row whose link this system does not let the test make is left out, and says so.
+    hard_linked = 64,
+    cfg_linked = 128,
+    folder_linked = 256,
 };
 
 using MoreFiles = std::vector<std::pair<std::string, std::string>>;
@@ -176,12 +182,32 @@ Tree make_tree(const Row& row, const char* prefix) {
         }
         write_all(where, bytes);
     }
+    std::error_code ec;
+    const fs::path panel = tree.aircraft / "panel";
+    if (row.settings & hard_linked) {
+        fs::create_hard_link(panel / "panel.cfg", tree.root / "other.cfg", ec);
+    }
+    if (row.settings & cfg_linked) {
+        fs::rename(panel / "panel.cfg", tree.root / "shared.cfg");
+        fs::create_symlink(tree.root / "shared.cfg", panel / "panel.cfg", ec);
+    }
+    if (row.settings & folder_linked) {
+        fs::rename(panel, tree.root / "Shared panel");
+        fs::create_directory_symlink(tree.root / "Shared panel", panel, ec);
+    }
+    if (ec) {
+        std::printf("row %s left out: no link made here (%s)\n", row.name, ec.message().c_str());
+        tree.root.clear();
+    }
     return tree;
 }
 
 void run_row(const Row& row, const Runner& run, const char* prefix) {
     SCOPED_TRACE(row.name);
     const Tree tree = make_tree(row, prefix);
+    if (tree.root.empty()) {
+        return;
+    }
     const fs::path checked = tree.aircraft / fs::u8path(row.checked);
     const Files before = files_in(checked);
     if (row.settings & read_only) {
@@ -626,6 +652,35 @@ std::vector<Row> fixture_rows() {
                "verdict: not ready: the gauge line is not read"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}}),
+        // A panel.cfg or panel folder shared with another place: a change would reach it there
+        // too, or break the sharing.
+        Row{"panel_cfg_hard_linked",
+            installed,
+            {{check,
+              1,
+              {"is shared with another file: it has 2 names (hard links)",
+               "verdict: not ready: the panel.cfg is shared with another file"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}})
+            .with_setting(hard_linked),
+        Row{"panel_cfg_linked",
+            installed,
+            {{check,
+              1,
+              {"is a link to another file", "replace the link with a copy of that file",
+               "verdict: not ready: the panel.cfg is shared with another file"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}})
+            .with_setting(cfg_linked),
+        Row{"panel_folder_linked",
+            installed,
+            {{check,
+              1,
+              {"is a link (or junction) to a folder shared with another place",
+               "verdict: not ready: the panel folder is shared with another place"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}})
+            .with_setting(folder_linked),
         // From the aircraft folder, a panel folder, its panel.cfg or with --panel: only a panel
         // folder a variation uses is ever loaded.
         Row{"panel_folder_no_variation_uses",
