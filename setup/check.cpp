@@ -1,147 +1,155 @@
 #include "setup/check.h"
 
 #include "setup/command_reads.h"
-#include "setup/module_version.h"
+#include "setup/names.h"
 
 namespace {
 
-// Reads the panel.cfg of `where` for check; false when it cannot be read.
-bool read_checked(const PanelTarget& where, CheckedPanel* checked, LoadedPanel* panel,
-                  const PlannedFiles& planned) {
-    checked->where = where;
-    checked->read = load_panel(where, panel, &checked->problem, planned);
-    checked->alias = panel->alias;
-    return checked->read;
-}
-
-GaugeLineFacts gauge_line_of(const LoadedPanel& panel, const SetupPath& cfg) {
-    GaugeLineFacts line;
-    const PanelSection* section = nullptr;
-    const GaugeEntry* gauge = nullptr;
-    if (html_gauges_only(panel.text)) {
-        line.state = GaugeLine::html_only;
-    } else if (find_ours(panel.text, &section, &gauge)) {
-        line.where = describe_line(panel.text, *section, *gauge, cfg);
-        line.unread = unread_reason(panel.text, *section, gauge->number);
-        line.state = line.unread.empty() ? GaugeLine::read : GaugeLine::not_read;
+// Whether the aircraft's variations use the panel folder, and which they use.
+void say_panel_folder(const CheckFacts& facts, const PanelTarget& asked, std::string* out) {
+    const AircraftFacts& aircraft = facts.aircraft;
+    const AircraftFiles& files = aircraft.files;
+    if (files.cfg.empty()) {
+        say(out, "panel folder: " + shown(aircraft.folder) +
+                     " holds no aircraft.cfg to say which panel folders its variations use");
+        return;
     }
-    return line;
-}
-
-SimulatorFacts simulator_facts(const SetupOptions& options, const PanelChoice& choice) {
-    SimulatorFacts simulator;
-    simulator.folder = simulator_of(options, choice, &simulator.missing);
-    if (!simulator.folder.empty()) {
-        simulator.gauges = find_child(simulator.folder, "Gauges", FileKind::folder);
-        simulator.modules = find_child(simulator.folder, "Modules", FileKind::folder);
-        simulator.fsuipc = find_fsuipc(simulator.folder);
+    if (!files.problem.empty()) {
+        say(out,
+            "panel folder: which panel folders the variations use is not known: " + files.problem);
+        return;
     }
-    return simulator;
-}
-
-ModuleFacts module_facts(const SetupOptions& options, const SetupPath& panel_folder,
-                         const SetupPath& gauges, const PlannedFiles& planned) {
-    ModuleFacts module;
-    module.path = find_planned(planned, panel_folder, module_name, FileKind::file);
-    if (module.path.empty() && !gauges.empty()) {
-        module.path = find_planned(planned, gauges, module_name, FileKind::file);
+    const std::string name = asked.folder.filename().u8string();
+    if (!aircraft.folder_used) {
+        say(out, "panel folder: no variation in " + shown(files.cfg) + " uses " + name + "; " +
+                     (aircraft.used.empty() ? "it has no variations ([fltsim.N] sections)"
+                                            : "they use: " + key_list(aircraft.used) +
+                                                  " (panel= in their [fltsim.N] sections)") +
+                     ". The simulator never loads a panel folder no variation uses: give "
+                     "engine_setup the "
+                     "aircraft folder, or choose one of those with --panel NAME");
+        return;
     }
-    if (module.path.empty()) {
-        return module;
-    }
-    std::string bytes, shipped, error;
-    if (!read_module(module.path, &bytes, &module.problem, planned)) {
-        module.found = ModuleFound::unreadable;
-        return module;
-    }
-    module.found = ModuleFound::read;
-    module.version = module_version(bytes);
-    module.shipped_path = shipped_gau(options);
-    module.shipped = !read_module(module.shipped_path, &shipped, &error) ? Shipped::missing
-                     : shipped == bytes                                  ? Shipped::same
-                                                                         : Shipped::other;
-    return module;
-}
-
-} // namespace
-
-CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
-                        const PanelTarget& target, const PlannedFiles& planned) {
-    CheckFacts facts;
-    LoadedPanel panel;
-    if (!read_checked(target, &facts.asked, &panel, planned)) {
-        return facts;
-    }
-    const CheckedPanel* judged = &facts.asked;
-    if (!facts.asked.alias.empty()) {
-        // The simulator loads the panel the alias names: that one is judged.
-        const PanelTarget aliased = find_alias_panel(choice.aircraft, facts.asked.alias);
-        facts.aliased.where = aliased;
-        panel = LoadedPanel();
-        if (aliased.cfg.empty() || !read_checked(aliased, &facts.aliased, &panel, planned) ||
-            !facts.aliased.alias.empty()) {
-            return facts;
-        }
-        judged = &facts.aliased;
-    }
-    facts.line = gauge_line_of(panel, judged->where.cfg);
-    facts.simulator = simulator_facts(options, choice);
-    facts.module = module_facts(options, judged->where.folder, facts.simulator.gauges, planned);
-    return facts;
-}
-
-std::string load_problem(const CheckFacts& facts) {
-    const CheckedPanel& asked = facts.asked;
-    if (!asked.read) {
-        return "the panel.cfg cannot be read";
-    }
-    if (!asked.alias.empty()) {
-        if (facts.aliased.where.cfg.empty()) {
-            return "the panel the alias names is not there";
-        }
-        if (!facts.aliased.read || !facts.aliased.alias.empty()) {
-            return "the borrowed panel cannot be read, or borrows another";
+    std::vector<std::string> users;
+    for (const Variation& variation : files.variations) {
+        if (same_name(variation.panel, name)) {
+            users.push_back(in_section(variation.section) +
+                            (variation.title.empty() ? "" : " " + variation.title));
         }
     }
-    switch (facts.line.state) {
-    case GaugeLine::html_only:
-        return "the panel is made for a simulator that loads no .gau";
-    case GaugeLine::not_read:
-        return "the gauge line is not read";
-    case GaugeLine::none:
-        return "the gauge is not installed";
-    case GaugeLine::read:
-        break;
+    say(out, "panel folder: " + name + ", used by " + key_list(users) + " in " + shown(files.cfg));
+}
+
+// A panel.cfg or panel folder shared with other names: what a change would do, and what to do.
+void say_links(const LinkFacts& links, const PanelTarget& target, std::string* out) {
+    if (links.cfg_link) {
+        say(out, "panel.cfg: " + shown(target.cfg) +
+                     " is a link to another file: a change here would change that file for "
+                     "everything that uses it, or replace the link with a plain file. Run "
+                     "engine_setup on the aircraft that holds the file it links to, or replace "
+                     "the link with a copy of that file");
+    } else if (links.cfg_names > 1) {
+        say(out, "panel.cfg: " + shown(target.cfg) + " is shared with another file: it has " +
+                     std::to_string(links.cfg_names) +
+                     " names (hard links), and a change here would leave the others with the old "
+                     "text. Give this aircraft a panel.cfg of its own (copy it, delete it, and "
+                     "give the copy its name), then run engine_setup again");
     }
-    switch (facts.module.found) {
+    if (links.folder_link) {
+        say(out, "panel folder: " + shown(target.folder) +
+                     " is a link (or junction) to a folder shared with another place: a change "
+                     "here would change it there too. Run engine_setup on the folder it links "
+                     "to, or replace the link with a copy of that folder");
+    }
+}
+
+// The engine_start.gau the simulator finds, and what it is.
+void say_module(const CheckFacts& facts, const PanelTarget& target, std::string* out) {
+    const ModuleFacts& module = facts.module;
+    const SimulatorFacts& simulator = facts.simulator;
+    switch (module.found) {
     case ModuleFound::nowhere:
-        return "the simulator finds no engine_start.gau";
+        say(out, "module: no engine_start.gau in " + shown(target.folder) +
+                     (!simulator.gauges.empty() ? " nor in " + shown(simulator.gauges)
+                      : simulator.folder.empty()
+                          ? ""
+                          : ", and " + shown(simulator.folder) + " has no Gauges folder"));
+        return;
     case ModuleFound::unreadable:
-        return "engine_start.gau cannot be read";
+        say(out, "module: " + module.problem);
+        return;
     case ModuleFound::read:
         break;
     }
-    if (facts.simulator.folder.empty()) {
-        return "the simulator's folder is not found";
+    if (!module.not_module.empty()) {
+        const bool here = module.path.parent_path() == target.folder;
+        say(out, "module: " + shown(module.path) +
+                     " is not engine_start.gau: " + module.not_module +
+                     "; the simulator finds it first and cannot load the " + "gauge from it (" +
+                     (here ? "engine_setup install replaces it, keeping it as a backup"
+                           : "engine_setup install puts the module in the panel folder, where "
+                             "the simulator looks first") +
+                     ")");
+        return;
     }
-    return "";
+    const std::string same =
+        module.shipped == Shipped::missing
+            ? "no engine_start.gau beside engine_setup to compare it with"
+        : module.shipped == Shipped::same
+            ? "the one shipped with engine_setup"
+            : "not the one shipped with engine_setup (" + shown(module.shipped_path) + ")";
+    say(out, "module: " + shown(module.path) + ", version " +
+                 (module.version.empty() ? "unknown (no version resource)" : module.version) +
+                 ", " + same);
 }
 
-bool gauge_will_load(const CheckFacts& facts) {
-    return load_problem(facts).empty();
+// "Ctrl+E starts engine 2, then engine 1"
+std::string ctrl_e_order(int count) {
+    std::string said = "Ctrl+E starts";
+    for (const int engine : start_order(count)) {
+        said += (said.size() == 13 ? " engine " : ", then engine ") + std::to_string(engine);
+    }
+    return said;
 }
 
-bool nothing_of_ours(const CheckFacts& facts) {
-    const bool line =
-        facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
-    const CheckedPanel& judged = facts.asked.alias.empty() ? facts.asked : facts.aliased;
-    const bool module = facts.module.found == ModuleFound::read &&
-                        facts.module.shipped == Shipped::same &&
-                        facts.module.path.parent_path() == judged.where.folder;
-    return !line && !module;
+// The aircraft's engines, where it states them, and the order Ctrl+E starts them in.
+void say_engines(const CheckFacts& facts, std::string* out) {
+    const AircraftFiles& files = facts.aircraft.files;
+    const EngineData& engines = files.engines;
+    if (!engines.stated) {
+        say(out, "engines: not stated (" +
+                     (files.cfg.empty() ? "no aircraft.cfg"
+                      : !files.problem.empty()
+                          ? "aircraft.cfg cannot be read"
+                          : "no [GeneralEngineData] in " + shown(files.cfg) +
+                                (files.engines_unread.empty() ? " nor in an engines.cfg beside it"
+                                                              : ", and " + files.engines_unread)) +
+                     "): engine_start starts up to four piston engines, the ones the simulator "
+                     "reports");
+        return;
+    }
+    const std::string where = "[GeneralEngineData], line " +
+                              std::to_string(line_number(engines.line)) + " of " +
+                              shown(files.engines_cfg);
+    const std::string count =
+        std::to_string(engines.count) + (engines.count == 1 ? " engine" : " engines");
+    if (const std::string problem = engines_problem(engines); !problem.empty()) {
+        say(out, "engines: " + problem + " (" +
+                     (engines.type == EngineType::not_given
+                          ? ""
+                          : "engine_type=" + engines.type_value + " and ") +
+                     std::to_string(engines.count) + " Engine.N lines in " + where + ")");
+        return;
+    }
+    if (engines.type == EngineType::not_given) {
+        say(out, "engines: " + count + " of a kind not stated (no engine_type= in " + where +
+                     "): if piston, " + ctrl_e_order(engines.count));
+        return;
+    }
+    say(out, "engines: " + std::to_string(engines.count) + " piston " +
+                 (engines.count == 1 ? "engine" : "engines") + ": " + ctrl_e_order(engines.count) +
+                 " (" + where + ")");
 }
-
-namespace {
 
 int say_verdict(const CheckFacts& facts, std::string* out) {
     std::string problem = load_problem(facts);
@@ -161,6 +169,7 @@ int say_verdict(const CheckFacts& facts, std::string* out) {
 int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* out) {
     const CheckedPanel& asked = facts.asked;
     say(out, "panel.cfg: " + shown(asked.where.cfg));
+    say_panel_folder(facts, asked.where, out);
     if (!asked.read) {
         say(out, asked.problem);
         return say_verdict(facts, out);
@@ -185,6 +194,8 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
     }
     const PanelTarget& target = asked.alias.empty() ? asked.where : aliased.where;
 
+    say_links(facts.links, target, out);
+
     const GaugeLineFacts& line = facts.line;
     switch (line.state) {
     case GaugeLine::html_only:
@@ -204,33 +215,10 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
         break;
     }
 
-    const ModuleFacts& module = facts.module;
-    const SimulatorFacts& simulator = facts.simulator;
-    switch (module.found) {
-    case ModuleFound::nowhere:
-        say(out, "module: no engine_start.gau in " + shown(target.folder) +
-                     (!simulator.gauges.empty() ? " nor in " + shown(simulator.gauges)
-                      : simulator.folder.empty()
-                          ? ""
-                          : ", and " + shown(simulator.folder) + " has no Gauges folder"));
-        break;
-    case ModuleFound::unreadable:
-        say(out, "module: " + module.problem);
-        break;
-    case ModuleFound::read: {
-        const std::string same =
-            module.shipped == Shipped::missing
-                ? "no engine_start.gau beside engine_setup to compare it with"
-            : module.shipped == Shipped::same
-                ? "the one shipped with engine_setup"
-                : "not the one shipped with engine_setup (" + shown(module.shipped_path) + ")";
-        say(out, "module: " + shown(module.path) + ", version " +
-                     (module.version.empty() ? "unknown (no version resource)" : module.version) +
-                     ", " + same);
-        break;
-    }
-    }
+    say_module(facts, target, out);
+    say_engines(facts, out);
 
+    const SimulatorFacts& simulator = facts.simulator;
     if (simulator.folder.empty()) {
         say(out, "simulator: not found: " + simulator.missing);
     } else {

@@ -1,90 +1,10 @@
-// engine_setup check, in two steps: what it finds out about a panel folder (a record of facts,
-// gathered without changing anything), then how it says that, a line each, with the verdict.
+// engine_setup check: the model of a panel folder (setup/model.h, gathered without changing
+// anything) said a line each, with the verdict.
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include "setup/commands.h"
-#include "setup/discovery.h"
-#include "setup/planned_files.h"
-
-// A panel.cfg as check read it.
-struct CheckedPanel {
-    PanelTarget where;   // its cfg is empty when the folder holds no panel.cfg
-    bool read = false;   // read as a panel.cfg's text
-    std::string problem; // when not: why, as said
-    std::string alias;   // its [fltsim] alias=: it borrows another aircraft's panel
-};
-
-// Our gauge line in the panel the simulator loads.
-enum class GaugeLine {
-    none,      // not there
-    html_only, // the panel holds only htmlgaugeNN lines: made for a simulator that loads no .gau
-    read,      // there, and the simulator reads it
-    not_read,  // there, but the simulator will not read it
-};
-
-struct GaugeLineFacts {
-    GaugeLine state = GaugeLine::none;
-    std::string where;  // read, not_read: the line, its section, line number and file
-    std::string unread; // not_read: why the simulator will not read it
-};
-
-// engine_start.gau where the simulator looks for it: the panel folder, then its Gauges folder.
-enum class ModuleFound { nowhere, unreadable, read };
-
-// The module read, compared with the one to install.
-enum class Shipped {
-    missing, // there is none to compare it with
-    same,    // the same bytes
-    other,
-};
-
-struct ModuleFacts {
-    ModuleFound found = ModuleFound::nowhere;
-    SetupPath path;      // unreadable, read: where it is
-    std::string problem; // unreadable: why
-    std::string version; // read: from its version resource; empty when it carries none
-    Shipped shipped = Shipped::missing;
-    SetupPath shipped_path; // read: the one to install (--gau's, or the one beside engine_setup)
-};
-
-struct SimulatorFacts {
-    SetupPath folder;              // empty when not found
-    std::string missing;           // then: why
-    SetupPath gauges;              // its Gauges folder; empty when it has none
-    SetupPath modules;             // its Modules folder
-    std::vector<SetupPath> fsuipc; // the FSUIPC modules in it
-};
-
-// What check found. Gathering stops where the wording stops: at a panel.cfg that cannot be
-// read, and at an alias whose panel is not there, cannot be read or borrows another. The rest is
-// of the panel the simulator loads: the one asked about, or the one its alias names.
-struct CheckFacts {
-    CheckedPanel asked;
-    CheckedPanel aliased; // when asked.alias is set
-    GaugeLineFacts line;
-    ModuleFacts module;
-    SimulatorFacts simulator;
-};
-
-// Finds out what check says of the panel `target` of `choice`, on the files as `planned` leaves
-// them (a change judged before it is made; empty: as they are); changes nothing.
-CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
-                        const PanelTarget& target, const PlannedFiles& planned = {});
-
-// The first thing that keeps the simulator from loading our gauge, as check's verdict says it;
-// empty when it will load it. FSUIPC's absence does not count: the gauge loads without it.
-std::string load_problem(const CheckFacts& facts);
-
-// Whether the simulator will load our gauge (FSUIPC or not): what install promises.
-bool gauge_will_load(const CheckFacts& facts);
-
-// Whether nothing of ours is left: no gauge line of ours in the panel the simulator loads, read
-// or not, and no engine_start.gau in its panel folder that is the one shipped with engine_setup.
-// What remove promises.
-bool nothing_of_ours(const CheckFacts& facts);
+#include "setup/model.h"
 
 // Says `facts`, a line each, the verdict last; notes in `findings` whether our line is there.
 // Returns setup_done when the simulator will load the gauge and FSUIPC is there.

@@ -112,6 +112,24 @@ std::string key_list(const std::vector<std::string>& keys) {
     return list;
 }
 
+std::string written_twice(const PanelText& text, const std::string& name) {
+    const std::vector<std::size_t> headers = section_headers(text, name);
+    if (headers.size() < 2) {
+        return "";
+    }
+    std::string lines;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        lines += (i == 0                    ? ""
+                  : i + 1 == headers.size() ? " and "
+                                            : ", ") +
+                 std::to_string(line_number(headers[i]));
+    }
+    return in_section(name) + " is written " +
+           (headers.size() == 2 ? "twice" : std::to_string(headers.size()) + " times") +
+           " in the panel.cfg, on lines " + lines +
+           ", and the simulator reads only one of them: merge them into one by hand";
+}
+
 std::string unlisted_reason(const PanelText& text, const std::string& name) {
     const int missing = first_unlisted_window(text, name);
     if (missing < 0) {
@@ -148,6 +166,15 @@ std::string unread_reason(const PanelText& text, const PanelSection& section, in
     if (gap >= 0 && (number < 0 || gap < number)) {
         return gauge_key(section, text.bytes, gap) +
                " is missing, and the simulator stops reading at the first missing number";
+    }
+    if (const std::string twice = written_twice(text, section.name); !twice.empty()) {
+        return twice;
+    }
+    // Only a [WindowNN] is opened through [Window Titles].
+    if (name_number(section.name, "window") >= 0) {
+        if (const std::string twice = written_twice(text, "Window Titles"); !twice.empty()) {
+            return twice;
+        }
     }
     return unlisted_reason(text, section.name);
 }

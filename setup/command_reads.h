@@ -58,6 +58,10 @@ std::string describe_line(const PanelText& text, const PanelSection& section,
 // "a, b, c"
 std::string key_list(const std::vector<std::string>& keys);
 
+// Why the simulator would not read all of the section `name` (any case): it is written more than
+// once, on the lines named; empty when it is written once.
+std::string written_twice(const PanelText& text, const std::string& name);
+
 // Why the simulator would not open the window of the section `name`; empty when it does.
 std::string unlisted_reason(const PanelText& text, const std::string& name);
 

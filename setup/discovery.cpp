@@ -1,5 +1,6 @@
 #include "setup/discovery.h"
 
+#include "setup/aircraft.h"
 #include "setup/panel_text.h"
 
 #include <algorithm>
@@ -10,30 +11,30 @@ bool is_panel_folder_name(const std::string& name) {
     return same_name(name, "panel") || (name.size() > 6 && same_name(name.substr(0, 6), "panel."));
 }
 
-// The panel folder names the variations of aircraft.cfg use (panel=2d: panel.2d; empty or
-// missing: panel), each once; false when there is no readable aircraft.cfg.
+// The panel folder names the variations of aircraft.cfg use, each once; false when there is no
+// readable aircraft.cfg.
 bool panels_in_use(const SetupPath& aircraft, std::vector<std::string>* names) {
-    const SetupPath cfg = find_child(aircraft, "aircraft.cfg", FileKind::file);
-    std::string bytes, error;
-    if (cfg.empty() || read_file(cfg, panel_max_bytes, &bytes, &error) != ReadResult::ok) {
+    const AircraftFiles files = read_aircraft(aircraft);
+    if (files.cfg.empty() || !files.problem.empty()) {
         return false;
     }
-    const PanelText text = read_panel(bytes);
-    if (!text.problem.empty()) {
-        return false;
-    }
-    for (const PanelSection& section : text.sections) {
-        if (section.name.size() < 7 || !same_name(section.name.substr(0, 7), "fltsim.")) {
-            continue;
-        }
-        const std::string value = section_value(text, section, "panel");
-        const std::string name = value.empty() ? "panel" : "panel." + value;
-        if (std::none_of(names->begin(), names->end(),
-                         [&](const std::string& n) { return same_name(n, name); })) {
-            names->push_back(name);
-        }
-    }
+    *names = panels_used(files.variations);
     return true;
+}
+
+// Reads a .cfg of the aircraft as panel.cfg is read; why not, when it cannot be.
+std::string read_cfg(const PlannedFiles& planned, const SetupPath& path, std::string* bytes) {
+    std::string error;
+    switch (read_planned(planned, path, panel_max_bytes, bytes, &error)) {
+    case ReadResult::ok:
+        break;
+    case ReadResult::too_large:
+        return shown(path) + " is larger than 4 MiB";
+    default:
+        return error;
+    }
+    const std::string problem = read_panel(*bytes).problem;
+    return problem.empty() ? "" : shown(path) + " " + problem;
 }
 
 PanelTarget target_in(const SetupPath& folder) {
@@ -186,4 +187,35 @@ PanelTarget find_alias_panel(const SetupPath& aircraft, const std::string& alias
         target = panel.empty() ? PanelTarget{named, {}} : target_in(panel);
     }
     return target;
+}
+
+AircraftFiles read_aircraft(const SetupPath& aircraft, const PlannedFiles& planned) {
+    AircraftFiles files;
+    files.cfg = find_planned(planned, aircraft, "aircraft.cfg", FileKind::file);
+    if (files.cfg.empty()) {
+        return files;
+    }
+    std::string bytes;
+    files.problem = read_cfg(planned, files.cfg, &bytes);
+    if (!files.problem.empty()) {
+        return files;
+    }
+    const PanelText text = read_panel(bytes);
+    files.variations = read_variations(text);
+    files.engines = read_engines(text);
+    if (files.engines.stated) {
+        files.engines_cfg = files.cfg;
+        return files;
+    }
+    const SetupPath engines_cfg = find_planned(planned, aircraft, "engines.cfg", FileKind::file);
+    std::string engine_bytes;
+    if (engines_cfg.empty()) {
+        return files;
+    }
+    files.engines_unread = read_cfg(planned, engines_cfg, &engine_bytes);
+    if (files.engines_unread.empty()) {
+        files.engines = read_engines(read_panel(engine_bytes));
+        files.engines_cfg = files.engines.stated ? engines_cfg : SetupPath();
+    }
+    return files;
 }

@@ -3,7 +3,9 @@
 // .gau the simulator will load.
 #pragma once
 
+#include "setup/aircraft.h"
 #include "setup/folder_names.h"
+#include "setup/planned_files.h"
 
 #include <string>
 #include <vector>
@@ -36,3 +38,15 @@ std::vector<SetupPath> find_fsuipc(const SetupPath& simulator);
 // and panel.cfg, matched in any case; `cfg` is empty when that folder holds no panel.cfg (and
 // `folder` is then the one looked in).
 PanelTarget find_alias_panel(const SetupPath& aircraft, const std::string& alias);
+
+// What an aircraft's files say of it (as `planned` leaves them): its variations, from
+// aircraft.cfg, and its engines, from aircraft.cfg's [GeneralEngineData], else engines.cfg's.
+struct AircraftFiles {
+    SetupPath cfg;       // aircraft.cfg; empty when the aircraft folder holds none
+    std::string problem; // why aircraft.cfg cannot be read; empty when it was (or is not there)
+    std::vector<Variation> variations;
+    SetupPath engines_cfg;      // the file that states the engines; empty when none does
+    std::string engines_unread; // why engines.cfg cannot be read, when it is there
+    EngineData engines;
+};
+AircraftFiles read_aircraft(const SetupPath& aircraft, const PlannedFiles& planned = {});

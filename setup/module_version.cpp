@@ -42,6 +42,9 @@ std::string module_version(std::string_view bytes) {
 std::string not_the_module(std::string_view bytes) {
     // The DOS header's "MZ" and where the PE header is; then "PE\0\0", the machine (i386) and
     // the characteristics (a DLL) of the file header.
+    if (bytes.empty()) {
+        return "it is empty (0 bytes)";
+    }
     if (bytes.size() < 0x40 || bytes.substr(0, 2) != "MZ") {
         return "it is not a Windows module file";
     }

@@ -291,6 +291,29 @@ bool html_gauges_only(const PanelText& panel) {
     return panel.html_gauges > 0;
 }
 
+std::vector<std::size_t> section_headers(const PanelText& panel, std::string_view name) {
+    std::vector<std::size_t> headers;
+    for (const PanelSection& section : panel.sections) {
+        if (same_name(section.name, name)) {
+            headers.push_back(section.header);
+        }
+    }
+    return headers;
+}
+
+std::vector<std::string> section_keys(const PanelText& panel, const PanelSection& section) {
+    std::vector<std::string> keys;
+    for (std::size_t i = section.header + 1; i <= section.last && i < panel.lines.size(); ++i) {
+        std::size_t offset = 0;
+        const std::string_view body = line_body(panel, i, &offset);
+        const std::size_t equals = body.find('=');
+        if (!is_comment(body) && equals != std::string_view::npos) {
+            keys.emplace_back(trim(body.substr(0, equals)));
+        }
+    }
+    return keys;
+}
+
 std::string section_value(const PanelText& panel, const PanelSection& section,
                           std::string_view key) {
     for (std::size_t i = section.header + 1; i <= section.last && i < panel.lines.size(); ++i) {
@@ -305,10 +328,7 @@ std::string section_value(const PanelText& panel, const PanelSection& section,
     return "";
 }
 
-namespace {
-
-// The number of a "<prefix>NN" name (any case, digits only after it); -1 if it is none.
-int numbered(std::string_view name, std::string_view prefix) {
+int name_number(std::string_view name, std::string_view prefix) {
     if (name.size() <= prefix.size() || name.size() - prefix.size() > 6 ||
         !same_name(name.substr(0, prefix.size()), prefix)) {
         return -1;
@@ -323,10 +343,8 @@ int numbered(std::string_view name, std::string_view prefix) {
     return number;
 }
 
-} // namespace
-
 int first_unlisted_window(const PanelText& panel, std::string_view name) {
-    const int window = numbered(name, "window");
+    const int window = name_number(name, "window");
     if (window < 0) {
         return -1;
     }
@@ -347,7 +365,8 @@ bool window_listed(const PanelText& panel, std::string_view name) {
 std::vector<std::string> panel_windows(const PanelText& panel) {
     std::vector<std::string> windows;
     for (const PanelSection& section : panel.sections) {
-        if (numbered(section.name, "window") >= 0 || numbered(section.name, "vcockpit") >= 0) {
+        if (name_number(section.name, "window") >= 0 ||
+            name_number(section.name, "vcockpit") >= 0) {
             windows.push_back(section.name);
         }
     }

@@ -114,6 +114,17 @@ struct RemovePlan {
 };
 RemovePlan plan_remove(const PanelText& panel);
 
+// The header lines (indexes into PanelText::lines) of every section named `name` (any case), in
+// file order: more than one is a section written twice, of which the simulator reads one.
+std::vector<std::size_t> section_headers(const PanelText& panel, std::string_view name);
+
+// The keys of `section`'s lines, as written (spaces trimmed), in file order.
+std::vector<std::string> section_keys(const PanelText& panel, const PanelSection& section);
+
+// The number of a "<prefix>NN" name ("Window07", "Engine.1"; any case, digits only after the
+// prefix, six at most); -1 if it is none.
+int name_number(std::string_view name, std::string_view prefix);
+
 // The value of the key `key` in `section` (any case) as the simulator reads it: without a
 // trailing comment (; or //), spaces and the quotes around it; empty if none.
 std::string section_value(const PanelText& panel, const PanelSection& section,

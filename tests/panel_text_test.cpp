@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "setup/aircraft.h"
 #include "setup/panel_text.h"
 #include "fuzz/panel_round_trip.h"
 
@@ -175,6 +176,61 @@ TEST(PanelText, ValuesAreReadAsTheSimulatorReadsThem) {
     EXPECT_EQ(section_value(text, section, "alias"), "");
     EXPECT_EQ(section_value(text, section, "title"), "A; B");
     EXPECT_EQ(section_value(text, section, "TEXTURE"), "2d");
+}
+
+// A section written more than once: each header, in any case.
+TEST(PanelText, FindsASectionWrittenTwice) {
+    const PanelText text =
+        read_panel("[Window00]\ngauge00=a\n[window00]\n[Window01]\n[WINDOW00]\n");
+    EXPECT_EQ(section_headers(text, "Window00"), (std::vector<std::size_t>{0, 2, 4}));
+    EXPECT_EQ(section_headers(text, "Window01"), (std::vector<std::size_t>{3}));
+    EXPECT_EQ(section_headers(text, "Window02"), (std::vector<std::size_t>{}));
+}
+
+// aircraft.cfg read as the simulator reads it: the variations' panel folders, and the engines.
+TEST(PanelText, AircraftCfgIsReadAsTheSimulatorReadsIt) {
+    const PanelText aircraft = read_panel(
+        "[FLTSIM.0]\ntitle=A ; first\npanel=\n[fltsim.1]\ntitle=B\n[fltsim.2]\npanel= 2D // x\n"
+        "[fltsim.3]\npanel=2d\n[General]\npanel=old\n");
+    const std::vector<Variation> variations = read_variations(aircraft);
+    ASSERT_EQ(variations.size(), 4u);
+    EXPECT_EQ(variations[0].section, "FLTSIM.0");
+    EXPECT_EQ(variations[0].title, "A");
+    EXPECT_EQ(variations[1].panel, "panel") << "no panel= line";
+    EXPECT_EQ(variations[2].panel, "panel.2D");
+    EXPECT_EQ(panels_used(variations), (std::vector<std::string>{"panel", "panel.2D"}));
+
+    struct Case {
+        const char* what;
+        const char* text;
+        bool stated;
+        EngineType type;
+        int count;
+    };
+    const Case cases[] = {
+        {"none stated", "[fltsim.0]\n", false, EngineType::not_given, 0},
+        {"comments, any case",
+         "[GENERALENGINEDATA]\nEngine_Type = 0 // piston\nengine.0=1,2,3\n"
+         "ENGINE.1 = 1,2,3 ; right\n",
+         true, EngineType::piston, 2},
+        {"a key written twice counts once, other keys not",
+         "[GeneralEngineData]\nengine_type=5\nEngine.0=a\nEngine.0=b\nEngine.x=c\n"
+         "Engine.=d\nmin_throttle_limit=-0.25\n; Engine.3=e\n",
+         true, EngineType::turboprop, 1},
+        {"no engine_type", "[GeneralEngineData]\nEngine.0=a\n", true, EngineType::not_given, 1},
+        {"an engine_type no simulator knows", "[GeneralEngineData]\nengine_type=12\n", true,
+         EngineType::other, 0},
+    };
+    for (const Case& c : cases) {
+        const EngineData engines = read_engines(read_panel(c.text));
+        EXPECT_EQ(engines.stated, c.stated) << c.what;
+        EXPECT_EQ(engines.type, c.type) << c.what;
+        EXPECT_EQ(engines.count, c.count) << c.what;
+    }
+    EXPECT_EQ(start_order(0), (std::vector<int>{}));
+    EXPECT_EQ(start_order(2), (std::vector<int>{2, 1}));
+    EXPECT_EQ(start_order(3), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(start_order(6), (std::vector<int>{3, 4, 2, 1}));
 }
 
 TEST(PanelText, FindsPanelsForASimulatorThatLoadsNoGau) {

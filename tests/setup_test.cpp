@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "setup/check.h"
 #include "setup/command_line.h"
 #include "files/program.h"
 #include "setup/folder_names.h"
@@ -32,6 +33,16 @@ const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string one_variation = "[fltsim.0]\r\ntitle=Plane\r\npanel=\r\n";
 const std::string panel_bak = "panel.cfg.engine_start.bak";
 
+// `text` in UTF-16, as a version resource holds it.
+std::string wide(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 struct Step {
     std::vector<std::string> args; // {aircraft}: the aircraft folder, {airplanes}: its parent,
                                    // {gau}: the module to install, {sim}: the simulator's folder,
@@ -43,12 +54,18 @@ struct Step {
 
 // How a row's tree differs from the usual one.
 enum Setting : unsigned {
-    read_only = 1,  // panel/panel.cfg made read-only
-    no_fsuipc = 2,  // no sim/Modules/FSUIPC4.dll
-    no_gauges = 4,  // no sim/Gauges folder
-    outside = 8,    // the aircraft in {root}/Download, outside the simulator
-    hold_gau = 16,  // panel/engine_start.gau held by another program during the steps
-    hold_panel = 32 // panel/panel.cfg held so
+    read_only = 1,   // panel/panel.cfg made read-only
+    no_fsuipc = 2,   // no sim/Modules/FSUIPC4.dll
+    no_gauges = 4,   // no sim/Gauges folder
+    outside = 8,     // the aircraft in {root}/Download, outside the simulator
+    hold_gau = 16,   // panel/engine_start.gau held by another program during the steps
+    hold_panel = 32, // panel/panel.cfg held so
+    // Shared: panel/panel.cfg given a second name, root/other.cfg (a hard link); panel/panel.cfg
+    // a symbolic link to root/shared.cfg; the panel folder a symbolic link to root/Shared panel.
+    // A row whose link this system does not let the test make is left out, and says so.
+    hard_linked = 64,
+    cfg_linked = 128,
+    folder_linked = 256,
 };
 
 using MoreFiles = std::vector<std::pair<std::string, std::string>>;
@@ -166,12 +183,32 @@ Tree make_tree(const Row& row, const char* prefix) {
         }
         write_all(where, bytes);
     }
+    std::error_code ec;
+    const fs::path panel = tree.aircraft / "panel";
+    if (row.settings & hard_linked) {
+        fs::create_hard_link(panel / "panel.cfg", tree.root / "other.cfg", ec);
+    }
+    if (row.settings & cfg_linked) {
+        fs::rename(panel / "panel.cfg", tree.root / "shared.cfg");
+        fs::create_symlink(tree.root / "shared.cfg", panel / "panel.cfg", ec);
+    }
+    if (row.settings & folder_linked) {
+        fs::rename(panel, tree.root / "Shared panel");
+        fs::create_directory_symlink(tree.root / "Shared panel", panel, ec);
+    }
+    if (ec) {
+        std::printf("row %s left out: no link made here (%s)\n", row.name, ec.message().c_str());
+        tree.root.clear();
+    }
     return tree;
 }
 
 void run_row(const Row& row, const Runner& run, const char* prefix) {
     SCOPED_TRACE(row.name);
     const Tree tree = make_tree(row, prefix);
+    if (tree.root.empty()) {
+        return;
+    }
     const fs::path checked = tree.aircraft / fs::u8path(row.checked);
     const Files before = files_in(checked);
     if (row.settings & read_only) {
@@ -239,6 +276,21 @@ std::vector<Row> fixture_rows() {
     const std::string two_variations = "[fltsim.0]\r\npanel=\r\n[fltsim.1]\r\npanel=2d\r\n";
     const std::string other_module = fake_module(false, 7);
     const std::string gap = titles + "[Window00]\r\ngauge00=a\r\ngauge02=b\r\n";
+    // A 32-bit DLL with a version resource that is not engine_start's.
+    const std::string another_dll =
+        replaced(module, wide("engine_start.gau"), wide("other_gaug.gau"));
+    const std::string not_the_module =
+        "verdict: not ready: the engine_start.gau the simulator finds is not the module";
+    // [GeneralEngineData] of `count` engines of engine_type `type`, values with comments.
+    auto engines = [](int type, int count) {
+        std::string text =
+            "[GeneralEngineData]\r\nengine_type = " + std::to_string(type) + " ; 0 piston\r\n";
+        for (int n = 0; n < count; ++n) {
+            text += "Engine." + std::to_string(n) + " = -1.5, " + std::to_string(n) +
+                    ", 0 // engine " + std::to_string(n + 1) + "\r\n";
+        }
+        return text;
+    };
     const std::vector<std::string> install = {"install", "{aircraft}", "--gau", "{gau}"};
     const std::vector<std::string> check = {"check", "{aircraft}", "--gau", "{gau}"};
     const std::vector<std::string> remove = {"remove", "{aircraft}"};
@@ -522,9 +574,216 @@ std::vector<Row> fixture_rows() {
             installed,
             {{check,
               0,
-              {"Engine_Start.GAU, version unknown", "not the one shipped", "verdict: ready"}}},
+              {"Engine_Start.GAU, version 2.0.0.7", "not the one shipped", "verdict: ready"}}},
+            as_before}
+            .with_files({{"sim/Gauges/Engine_Start.GAU", other_module}}),
+        Row{"module_in_gauges_folder_not_one",
+            installed,
+            {{check,
+              1,
+              {"Engine_Start.GAU is not engine_start.gau: it is not a Windows module file",
+               "install puts the module in the panel folder, where the simulator looks first",
+               "verdict: not ready: the engine_start.gau the simulator finds is not the module"}}},
             as_before}
             .with_files({{"sim/Gauges/Engine_Start.GAU", "MZ other"}}),
+        // The panel folder's engine_start.gau is the one the simulator loads, whatever Gauges
+        // holds.
+        Row{"module_panel_folder_before_gauges",
+            installed,
+            {{check, 0, {"engine_start.gau, version 2.0.0.7", "verdict: ready"}},
+             {{"=edit", "panel/engine_start.gau", "MZ"}, 0, {}},
+             {check,
+              1,
+              {"engine_start.gau is not engine_start.gau: it is not a Windows module file",
+               "the simulator finds it first", "engine_setup install replaces it",
+               "verdict: not ready: the engine_start.gau the simulator finds is not the module"}}},
+            {{"panel.cfg", "="}, {"engine_start.gau", "MZ"}}}
+            .with_files({{"panel/engine_start.gau", other_module},
+                         {"sim/Gauges/engine_start.gau", module}}),
+        // A file named engine_start.gau beside our line that the simulator cannot load as the
+        // gauge: each kind, said as it is.
+        Row{"module_that_is_not_one",
+            installed,
+            {{check, 1, {"is not engine_start.gau: it is empty (0 bytes)", not_the_module}},
+             {{"=edit", "panel/engine_start.gau", "<!DOCTYPE html>\r\n<html></html>\r\n"}, 0, {}},
+             {check,
+              1,
+              {"is not engine_start.gau: it is not a Windows module file", not_the_module}},
+             {{"=edit", "panel/engine_start.gau", fake_module(true)}, 0, {}},
+             {check, 1, {"is not engine_start.gau: it is a program (.exe)", not_the_module}},
+             {{"=edit", "panel/engine_start.gau", another_dll}, 0, {}},
+             {check,
+              1,
+              {"is not engine_start.gau: it does not carry engine_start's version resource",
+               not_the_module}}},
+            {{"panel.cfg", "="}, {"engine_start.gau", another_dll}}}
+            .with_files({{"panel/engine_start.gau", ""}}),
+        // A 32-bit DLL with a version resource of its own is no engine_start.gau to install.
+        Row{"gau_another_dll",
+            plain,
+            {{{"install", "{aircraft}", "--gau", "{root}/other.gau"},
+              1,
+              {"is not engine_start.gau: it does not carry engine_start's version resource",
+               "nothing changed"}}},
+            as_before}
+            .with_files({{"root/other.gau", another_dll}}),
+        Row{"gauge_line_before_a_gap",
+            titles + "[Window00]\r\ngauge00=" + ours + "\r\ngauge01=a\r\ngauge03=b\r\n",
+            {{check,
+              0,
+              {"gauge00 in [Window00], line 5", "the simulator reads it", "verdict: ready"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"section_written_twice",
+            titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
+                "\r\n[Window00]\r\ngauge00=b\r\ngauge01=c\r\n",
+            {{check,
+              1,
+              {"the simulator will not read it: [Window00] is written twice in the panel.cfg, on "
+               "lines 4 and 7, and the simulator reads only one of them",
+               "verdict: not ready: the gauge line is not read"}},
+             {install, 1, {"already installed", "[Window00] is written twice", "nothing changed"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        Row{"window_titles_written_twice",
+            titles + "[Window00]\r\ngauge00=" + ours + "\r\n[Window Titles]\r\nWindow00=Main\r\n",
+            {{check,
+              1,
+              {"[Window Titles] is written twice in the panel.cfg, on lines 1 and 6",
+               "verdict: not ready: the gauge line is not read"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        // A panel.cfg or panel folder shared with another place: a change would reach it there
+        // too, or break the sharing.
+        Row{"panel_cfg_hard_linked",
+            installed,
+            {{check,
+              1,
+              {"is shared with another file: it has 2 names (hard links)",
+               "verdict: not ready: the panel.cfg is shared with another file"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}})
+            .with_setting(hard_linked),
+        Row{"panel_cfg_linked",
+            installed,
+            {{check,
+              1,
+              {"is a link to another file", "replace the link with a copy of that file",
+               "verdict: not ready: the panel.cfg is shared with another file"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}})
+            .with_setting(cfg_linked),
+        Row{"panel_folder_linked",
+            installed,
+            {{check,
+              1,
+              {"is a link (or junction) to a folder shared with another place",
+               "verdict: not ready: the panel folder is shared with another place"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}})
+            .with_setting(folder_linked),
+        // From the aircraft folder, a panel folder, its panel.cfg or with --panel: only a panel
+        // folder a variation uses is ever loaded.
+        Row{"panel_folder_no_variation_uses",
+            installed,
+            {{{"check", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"panel folder: no variation in", "uses panel; they use: panel.2d",
+               "verdict: not ready: no variation of the aircraft uses this panel folder"}},
+             {{"check", "{aircraft}/panel/panel.cfg", "--gau", "{gau}"},
+              1,
+              {"they use: panel.2d", "verdict: not ready: no variation"}},
+             {with(check, {"--panel", "panel"}),
+              1,
+              {"they use: panel.2d", "verdict: not ready: no variation"}},
+             {check,
+              1,
+              {"panel.2d", "gauge line: none", "verdict: not ready: the gauge is not installed"}},
+             {{"check", "{aircraft}/panel.2d", "--gau", "{gau}"},
+              1,
+              {"panel folder: panel.2d, used by [fltsim.0] Plane, [fltsim.1] Plane, blue in"}}},
+            as_before_gau}
+            .with_files({{"aircraft.cfg", "[fltsim.0]\r\ntitle=Plane\r\npanel=2d\r\n"
+                                          "[fltsim.1]\r\ntitle=Plane, blue\r\npanel=2D\r\n"},
+                         {"panel/engine_start.gau", module},
+                         {"panel.2d/panel.cfg", plain}}),
+        Row{"panel_folder_of_no_variation",
+            installed,
+            {{{"check", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"it has no variations ([fltsim.N] sections)", "verdict: not ready: no variation"}}},
+            as_before_gau}
+            .with_files({{"aircraft.cfg", "[General]\r\natc_type=Plane\r\n"},
+                         {"panel/engine_start.gau", module}}),
+        // The engines where aircraft.cfg, else engines.cfg, states them; the order Ctrl+E starts
+        // them in; engines engine_start cannot start, in a pilot's words.
+        Row{"engines",
+            installed,
+            {{check,
+              0,
+              {"engines: not stated (no [GeneralEngineData] in", "nor in an engines.cfg",
+               "verdict: ready"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 2)}, 0, {}},
+             {check,
+              0,
+              {"engines: 2 piston engines: Ctrl+E starts engine 2, then engine 1 "
+               "([GeneralEngineData], line 4 of",
+               "verdict: ready"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 4)}, 0, {}},
+             {check,
+              0,
+              {"4 piston engines: Ctrl+E starts engine 3, then engine 4, then engine 2, then "
+               "engine 1"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 3)}, 0, {}},
+             {check, 0, {"3 piston engines: Ctrl+E starts engine 3, then engine 2, then engine 1"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 1)}, 0, {}},
+             {check, 0, {"1 piston engine: Ctrl+E starts engine 1 ("}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(1, 2)}, 0, {}},
+             {check,
+              1,
+              {"engines: the aircraft's engines are jet engines, and engine_start starts piston "
+               "engines only (engine_type=1 and 2 Engine.N lines in [GeneralEngineData]",
+               "verdict: not ready: the aircraft's engines are jet engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(2, 1)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft has no engine (engine_type 2)"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(3, 1)}, 0, {}},
+             {check,
+              1,
+              {"verdict: not ready: the aircraft's engines are helicopter turbine engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(4, 1)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft's engines are rocket engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(5, 2)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft's engines are turboprop engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 6)}, 0, {}},
+             {check,
+              1,
+              {"verdict: not ready: the aircraft has 6 engines, and engine_start starts four at "
+               "most"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 0)}, 0, {}},
+             {check, 1, {"verdict: not ready: the aircraft states no engine (no Engine.N line)"}},
+             {{"=edit", "aircraft.cfg",
+               one_variation + "[GeneralEngineData]\r\nengine_type=7\r\nEngine.0=0,0,0\r\n"},
+              0,
+              {}},
+             {check, 1, {"engine_type is 7, no kind of engine the simulator knows"}},
+             {{"=edit", "aircraft.cfg",
+               one_variation + "[GeneralEngineData]\r\nEngine.0=0,0,0\r\nEngine.1=0,0,0\r\n"},
+              0,
+              {}},
+             {check,
+              0,
+              {"engines: 2 engines of a kind not stated (no engine_type= in",
+               "if piston, Ctrl+E starts engine 2, then engine 1"}},
+             // Not in aircraft.cfg: engines.cfg beside it.
+             {{"=edit", "aircraft.cfg", one_variation}, 0, {}},
+             {{"=edit", "engines.cfg", engines(5, 1)}, 0, {}},
+             {check,
+              1,
+              {"engines.cfg)", "verdict: not ready: the aircraft's engines are turboprop engines"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 2)}, 0, {}},
+             {check, 0, {"2 piston engines", "aircraft.cfg)", "verdict: ready"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
         {"dry_run",
          plain,
          {{with(install, {"--dry-run"}),
@@ -645,6 +904,75 @@ TEST(Setup, CheckStopsAtABorrowedPanelItCannotJudge) {
                     out.compare(out.size() - end.size(), end.size(), end) == 0)
             << out;
     }
+}
+
+// The model judges a plan on the files as it would leave them: a panel.cfg and a module the plan
+// writes (named in another case than on the disk), a module it deletes, an aircraft.cfg it would
+// change; the disk is never touched.
+TEST(Setup, APlanIsJudgedOnTheFilesItWouldLeave) {
+    const fs::path root = fresh_folder("setup_planned");
+    const fs::path aircraft = root / "Sim" / "SimObjects" / "Plane";
+    const fs::path panel = aircraft / "panel";
+    const std::string plain = titles + "[Window00]\r\ngauge00=a!b\r\n";
+    const std::string installed = plain + "gauge01=" + ours + "\r\n";
+    fs::create_directories(root / "Sim" / "Modules");
+    write_all(root / "Sim" / "Modules" / "FSUIPC4.dll", "MZ");
+    write_all(root / "engine_start.gau", module);
+    write_all(aircraft / "aircraft.cfg", one_variation);
+    write_all(panel / "panel.cfg", plain);
+    const Files before = files_in(panel);
+
+    SetupOptions options;
+    options.gau = shown(root / "engine_start.gau");
+    const PanelChoice choice = choose_panels(aircraft, "", false);
+    ASSERT_EQ(choice.targets.size(), 1u);
+    const PanelTarget& target = choice.targets[0];
+    const PlannedFile with_line = {panel / "PANEL.CFG", true, installed};
+    const PlannedFile with_module = {panel / "Engine_Start.gau", true, module};
+    const struct {
+        const char* what;
+        PlannedFiles planned;
+        bool loads;
+        bool nothing_ours;
+    } cases[] = {
+        {"as on the disk", {}, false, true},
+        {"the line and the module", {with_line, with_module}, true, false},
+        {"the line alone", {with_line}, false, false},
+        {"the line, and a module that is not one",
+         {with_line, {panel / "engine_start.gau", true, "MZ"}},
+         false,
+         false},
+        {"the module written, then deleted",
+         {with_line, with_module, {panel / "engine_start.gau", false, ""}},
+         false,
+         false},
+        {"a jet",
+         {with_line,
+          with_module,
+          {aircraft / "Aircraft.cfg", true,
+           one_variation + "[GeneralEngineData]\r\nengine_type=1\r\nEngine.0=0\r\n"}},
+         false,
+         false},
+        {"the line out, the user's own module back",
+         {{panel / "panel.cfg", true, plain},
+          {panel / "engine_start.gau", true, fake_module(false, 7)}},
+         false,
+         true},
+        {"the line out, our module left",
+         {{panel / "panel.cfg", true, plain}, with_module},
+         false,
+         false},
+        {"another panel folder in use",
+         {with_line, with_module, {aircraft / "aircraft.cfg", true, "[fltsim.0]\r\npanel=2d\r\n"}},
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        const CheckFacts facts = gather_check(options, choice, target, c.planned);
+        EXPECT_EQ(gauge_will_load(facts), c.loads) << c.what << ": " << load_problem(facts);
+        EXPECT_EQ(nothing_of_ours(facts), c.nothing_ours) << c.what;
+    }
+    EXPECT_EQ(files_differ(files_in(panel), before), "");
 }
 
 // ---- engine_setup.log ---------------------------------------------------------------------------
