@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/commands.h"
+#include "setup/setup_options.h"
 #include "setup/discovery.h"
 
 // A panel.cfg as check read it.
