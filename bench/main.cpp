@@ -2,7 +2,6 @@
 // and FSUIPC, models each piston engine, starts them through the module, prints a timeline and
 // a summary, and writes a chart and, when asked, the steps as CSV and the summary as JSON.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,18 +13,14 @@
 #include "bench/scenario.h"
 #include "bench/timeline.h"
 #include "files/console.h"
-#include "files/file_io.h"
-#ifdef _WIN32
-#include "files/wide_text.h"
-#endif
+#include "files/folders.h"
+#include "files/program.h"
 
 namespace {
 
 // Where a file went, in full: the folder a user looks in.
 std::string full_path(const std::string& path) {
-    std::error_code ec;
-    const FilePath full = std::filesystem::absolute(path_from_utf8(path), ec);
-    return ec ? path : shown(full);
+    return shown(absolute_path(path_from_utf8(path)));
 }
 
 int run(int argc, char** argv) {
@@ -90,22 +85,13 @@ int bench_main(int argc, char** argv) {
 
 } // namespace
 
-#ifdef _WIN32
-// The command line in Windows' wide characters, taken as UTF-8 text: any output path works.
-int wmain(int argc, wchar_t** wide_argv) {
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) {
-        args.push_back(utf8_text(wide_argv[i]));
-    }
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(&arg[0]);
-    }
-    argv.push_back(nullptr);
-    return bench_main(argc, argv.data());
-}
-#else
+// The command line as UTF-8 text, whatever the system's code page: any output path works.
 int main(int argc, char** argv) {
-    return bench_main(argc, argv);
+    std::vector<std::string> args = program_arguments(argc, argv);
+    std::vector<char*> arg_pointers;
+    for (std::string& arg : args) {
+        arg_pointers.push_back(&arg[0]);
+    }
+    arg_pointers.push_back(nullptr);
+    return bench_main(static_cast<int>(args.size()), arg_pointers.data());
 }
-#endif

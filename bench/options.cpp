@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "bench/output_file.h"
+#include "files/folders.h"
 
 namespace {
 
@@ -173,11 +173,7 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     b.csv_style = csv_style_for(separator == "semicolon" || separator == ";" ? ';' : ',');
     if (!o.module_path.empty()) {
         // A relative path would be looked for beside the program first.
-        std::error_code ec;
-        const std::filesystem::path full = std::filesystem::absolute(o.module_path, ec);
-        if (!ec) {
-            o.module_path = full.string();
-        }
+        o.module_path = shown(absolute_path(path_from_utf8(o.module_path)));
     }
     o.fsuipc = fsuipc == "absent"     ? FsuipcMode::absent
                : fsuipc == "refusing" ? FsuipcMode::refusing

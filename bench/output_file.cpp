@@ -20,8 +20,8 @@ bool output_writable(const std::string& path, std::string* error) {
         return false;
     }
     const FilePath target = path_from_utf8(path);
-    const FilePath temp = temporary_path(target);
-    FILE* f = open_file(temp, "wb");
+    FilePath temp; // a new file of ours, under a name nothing stood at
+    FILE* f = create_temporary(target, &temp);
     if (f == nullptr) {
         *error = cannot(path, std::strerror(errno));
         return false;

@@ -8,22 +8,27 @@ bool file_fault() {
     return ++file_faults.steps == file_faults.fail_at;
 }
 
-std::string shown(const FilePath& path) {
-    return path.u8string();
-}
-
-FilePath path_from_utf8(std::string_view text) {
-    return std::filesystem::u8path(text.begin(), text.end());
-}
-
-FilePath temporary_path(const FilePath& target) {
+FilePath temporary_path(const FilePath& target, unsigned number) {
     FilePath temp = target;
-    temp += ".engine_start.tmp";
+    temp += number == 0 ? ".engine_start.tmp" : ".engine_start." + std::to_string(number) + ".tmp";
     return temp;
 }
 
-FilePath beside_program(std::string_view name) {
-    return program_path().parent_path() / path_from_utf8(name);
+std::FILE* create_temporary(const FilePath& target, FilePath* temp) {
+    // Enough names for any folder a person fills by hand; past them the folder is refused.
+    constexpr unsigned names = 1000;
+    for (unsigned number = 0; number < names; ++number) {
+        *temp = temporary_path(target, number);
+        errno = 0;
+        if (std::FILE* file = open_new_file(*temp)) {
+            return file;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    temp->clear();
+    return nullptr;
 }
 
 namespace {
@@ -41,11 +46,41 @@ template <typename Step> WriteOutcome take(WriteStep step, Step&& run) {
 
 } // namespace
 
+ReadResult read_whole(const FilePath& path, std::size_t limit, std::string* bytes,
+                      unsigned long* code) {
+    bytes->clear();
+    clear_file_error();
+    std::FILE* file = open_file(path, "rb");
+    if (file == nullptr) {
+        *code = file_error();
+        return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
+    }
+    ReadResult result = ReadResult::ok;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (bytes->size() + got > limit) {
+            result = ReadResult::too_large;
+            break;
+        }
+        bytes->append(buffer, got);
+    }
+    if (result == ReadResult::ok && std::ferror(file)) {
+        *code = file_error();
+        result = ReadResult::failed;
+    }
+    std::fclose(file);
+    if (result != ReadResult::ok) {
+        bytes->clear();
+    }
+    return result;
+}
+
 WriteOutcome write_whole(const FilePath& target, std::string_view bytes) {
-    const FilePath temp = temporary_path(target);
+    FilePath temp;
     std::FILE* file = nullptr;
-    WriteOutcome outcome =
-        take(WriteStep::create, [&] { return (file = open_file(temp, "wb")) != nullptr; });
+    WriteOutcome outcome = take(
+        WriteStep::create, [&] { return (file = create_temporary(target, &temp)) != nullptr; });
     if (file == nullptr) {
         return outcome;
     }
@@ -63,7 +98,16 @@ WriteOutcome write_whole(const FilePath& target, std::string_view bytes) {
         outcome = take(WriteStep::replace, [&] { return replace_file(temp, target); });
     }
     if (outcome.failed != WriteStep::none) {
-        remove_file(temp);
+        remove_file(temp); // the one made above, never a file that was there before
     }
     return outcome;
+}
+
+bool erase_file(const FilePath& path, unsigned long* code) {
+    clear_file_error();
+    if (!file_fault() && delete_file_step(path)) {
+        return true;
+    }
+    *code = file_error();
+    return false;
 }

@@ -1,9 +1,11 @@
 #include "files/file_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <wchar.h>
 #include <windows.h>
 
@@ -12,6 +14,22 @@
 std::FILE* open_file(const FilePath& path, const char* mode) {
     const std::wstring wide_mode(mode, mode + std::char_traits<char>::length(mode));
     return _wfopen(path.c_str(), wide_mode.c_str());
+}
+
+std::FILE* open_new_file(const FilePath& path) {
+    const int fd =
+        _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        _close(fd);
+        _wremove(path.c_str());
+        errno = error;
+    }
+    return file;
 }
 
 bool remove_file(const FilePath& path) {
@@ -23,9 +41,21 @@ bool flush_file(std::FILE* file) {
 }
 
 bool replace_file(const FilePath& from, const FilePath& to) {
+    // The attributes the user set on the target, not Read-only; Archive always, as for any file
+    // changed since its last backup.
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_TEMPORARY;
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesW(from.c_str(), (attributes & kept) | FILE_ATTRIBUTE_ARCHIVE);
+    }
     // The C library's rename will not replace an existing file under Windows.
     return MoveFileExW(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool delete_file_step(const FilePath& path) {
+    return DeleteFileW(path.c_str()) != 0;
 }
 
 void clear_file_error() {
@@ -35,13 +65,7 @@ void clear_file_error() {
 }
 
 unsigned long file_error() {
-    // The C library's calls leave Windows' code in _doserrno; MoveFileExW in GetLastError.
+    // The C library's calls leave Windows' code in _doserrno; the wide calls in GetLastError.
     const unsigned long code = _doserrno != 0 ? _doserrno : GetLastError();
     return code != 0 ? code : ERROR_WRITE_FAULT;
-}
-
-FilePath program_path() {
-    wchar_t name[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, name, sizeof name / sizeof name[0]);
-    return length > 0 && length < sizeof name / sizeof name[0] ? FilePath(name) : FilePath();
 }

@@ -11,7 +11,7 @@
 // --dry-run. The plan says nothing itself: the faces word it.
 #pragma once
 
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 #include "setup/words.h"
 
 #include <string>

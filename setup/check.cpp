@@ -6,9 +6,10 @@
 namespace {
 
 // Reads the panel.cfg of `where` for check; false when it cannot be read.
-bool read_checked(const PanelTarget& where, CheckedPanel* checked, LoadedPanel* panel) {
+bool read_checked(const PanelTarget& where, CheckedPanel* checked, LoadedPanel* panel,
+                  const PlannedFiles& planned) {
     checked->where = where;
-    checked->read = load_panel(where, panel, &checked->problem);
+    checked->read = load_panel(where, panel, &checked->problem, planned);
     checked->alias = panel->alias;
     return checked->read;
 }
@@ -39,17 +40,17 @@ SimulatorFacts simulator_facts(const SetupOptions& options, const PanelChoice& c
 }
 
 ModuleFacts module_facts(const SetupOptions& options, const SetupPath& panel_folder,
-                         const SetupPath& gauges) {
+                         const SetupPath& gauges, const PlannedFiles& planned) {
     ModuleFacts module;
-    module.path = find_child(panel_folder, module_name, FileKind::file);
+    module.path = find_planned(planned, panel_folder, module_name, FileKind::file);
     if (module.path.empty() && !gauges.empty()) {
-        module.path = find_child(gauges, module_name, FileKind::file);
+        module.path = find_planned(planned, gauges, module_name, FileKind::file);
     }
     if (module.path.empty()) {
         return module;
     }
     std::string bytes, shipped, error;
-    if (!read_module(module.path, &bytes, &module.problem)) {
+    if (!read_module(module.path, &bytes, &module.problem, planned)) {
         module.found = ModuleFound::unreadable;
         return module;
     }
@@ -65,10 +66,10 @@ ModuleFacts module_facts(const SetupOptions& options, const SetupPath& panel_fol
 } // namespace
 
 CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
-                        const PanelTarget& target) {
+                        const PanelTarget& target, const PlannedFiles& planned) {
     CheckFacts facts;
     LoadedPanel panel;
-    if (!read_checked(target, &facts.asked, &panel)) {
+    if (!read_checked(target, &facts.asked, &panel, planned)) {
         return facts;
     }
     const CheckedPanel* judged = &facts.asked;
@@ -77,7 +78,7 @@ CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
         const PanelTarget aliased = find_alias_panel(choice.aircraft, facts.asked.alias);
         facts.aliased.where = aliased;
         panel = LoadedPanel();
-        if (aliased.cfg.empty() || !read_checked(aliased, &facts.aliased, &panel) ||
+        if (aliased.cfg.empty() || !read_checked(aliased, &facts.aliased, &panel, planned) ||
             !facts.aliased.alias.empty()) {
             return facts;
         }
@@ -85,17 +86,84 @@ CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
     }
     facts.line = gauge_line_of(panel, judged->where.cfg);
     facts.simulator = simulator_facts(options, choice);
-    facts.module = module_facts(options, judged->where.folder, facts.simulator.gauges);
+    facts.module = module_facts(options, judged->where.folder, facts.simulator.gauges, planned);
     return facts;
 }
+
+std::string load_problem(const CheckFacts& facts) {
+    const CheckedPanel& asked = facts.asked;
+    if (!asked.read) {
+        return "the panel.cfg cannot be read";
+    }
+    if (!asked.alias.empty()) {
+        if (facts.aliased.where.cfg.empty()) {
+            return "the panel the alias names is not there";
+        }
+        if (!facts.aliased.read || !facts.aliased.alias.empty()) {
+            return "the borrowed panel cannot be read, or borrows another";
+        }
+    }
+    switch (facts.line.state) {
+    case GaugeLine::html_only:
+        return "the panel is made for a simulator that loads no .gau";
+    case GaugeLine::not_read:
+        return "the gauge line is not read";
+    case GaugeLine::none:
+        return "the gauge is not installed";
+    case GaugeLine::read:
+        break;
+    }
+    switch (facts.module.found) {
+    case ModuleFound::nowhere:
+        return "the simulator finds no engine_start.gau";
+    case ModuleFound::unreadable:
+        return "engine_start.gau cannot be read";
+    case ModuleFound::read:
+        break;
+    }
+    if (facts.simulator.folder.empty()) {
+        return "the simulator's folder is not found";
+    }
+    return "";
+}
+
+bool gauge_will_load(const CheckFacts& facts) {
+    return load_problem(facts).empty();
+}
+
+bool nothing_of_ours(const CheckFacts& facts) {
+    const bool line =
+        facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
+    const CheckedPanel& judged = facts.asked.alias.empty() ? facts.asked : facts.aliased;
+    const bool module = facts.module.found == ModuleFound::read &&
+                        facts.module.shipped == Shipped::same &&
+                        facts.module.path.parent_path() == judged.where.folder;
+    return !line && !module;
+}
+
+namespace {
+
+int say_verdict(const CheckFacts& facts, std::string* out) {
+    std::string problem = load_problem(facts);
+    if (problem.empty() && facts.simulator.fsuipc.empty()) {
+        problem = "FSUIPC is missing";
+    }
+    if (problem.empty()) {
+        say(out, "verdict: ready: the simulator will load engine_start and FSUIPC is there");
+        return setup_done;
+    }
+    say(out, "verdict: not ready: " + problem);
+    return setup_not_done;
+}
+
+} // namespace
 
 int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* out) {
     const CheckedPanel& asked = facts.asked;
     say(out, "panel.cfg: " + shown(asked.where.cfg));
     if (!asked.read) {
         say(out, asked.problem);
-        say(out, "verdict: not ready: the panel.cfg cannot be read");
-        return setup_not_done;
+        return say_verdict(facts, out);
     }
     const CheckedPanel& aliased = facts.aliased;
     if (!asked.alias.empty()) {
@@ -104,8 +172,7 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
         if (aliased.where.cfg.empty()) {
             say(out, "panel.cfg: " + whose + ", but " + shown(aliased.where.folder) +
                          " holds no panel.cfg");
-            say(out, "verdict: not ready: the panel the alias names is not there");
-            return setup_not_done;
+            return say_verdict(facts, out);
         }
         say(out, "panel.cfg: " + whose + ": the simulator loads " + shown(aliased.where.cfg) +
                      ", that aircraft's, judged here; install and remove go to that aircraft");
@@ -113,25 +180,16 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
             if (!aliased.read) {
                 say(out, aliased.problem);
             }
-            say(out, "verdict: not ready: the borrowed panel cannot be read, or borrows another");
-            return setup_not_done;
+            return say_verdict(facts, out);
         }
     }
     const PanelTarget& target = asked.alias.empty() ? asked.where : aliased.where;
 
-    // The first thing that keeps the gauge from loading.
-    std::string problem;
-    auto not_ready = [&](const std::string& why) {
-        if (problem.empty()) {
-            problem = why;
-        }
-    };
     const GaugeLineFacts& line = facts.line;
     switch (line.state) {
     case GaugeLine::html_only:
         say(out, "gauge line: none: the panel holds only htmlgaugeNN lines, made for a simulator "
                  "that loads no .gau module; engine_start cannot load there");
-        not_ready("the panel is made for a simulator that loads no .gau");
         break;
     case GaugeLine::read:
         findings->installed = true;
@@ -140,11 +198,9 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
     case GaugeLine::not_read:
         findings->installed = true;
         say(out, "gauge line: " + line.where + ": the simulator will not read it: " + line.unread);
-        not_ready("the gauge line is not read");
         break;
     case GaugeLine::none:
         say(out, "gauge line: none in " + shown(target.cfg) + " (engine_setup install adds it)");
-        not_ready("the gauge is not installed");
         break;
     }
 
@@ -157,11 +213,9 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
                       : simulator.folder.empty()
                           ? ""
                           : ", and " + shown(simulator.folder) + " has no Gauges folder"));
-        not_ready("the simulator finds no engine_start.gau");
         break;
     case ModuleFound::unreadable:
         say(out, "module: " + module.problem);
-        not_ready("engine_start.gau cannot be read");
         break;
     case ModuleFound::read: {
         const std::string same =
@@ -179,26 +233,19 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
 
     if (simulator.folder.empty()) {
         say(out, "simulator: not found: " + simulator.missing);
-        not_ready("the simulator's folder is not found");
     } else {
         say(out, "simulator: " + shown(simulator.folder));
         if (simulator.fsuipc.empty()) {
             say(out, "FSUIPC: not found (no FSUIPC*.dll in " + shown(simulator.modules) +
                          "): the module gives up after six attempts to reach it, and Ctrl+E "
                          "starts nothing");
-            not_ready("FSUIPC is missing");
         } else {
             for (const SetupPath& dll : simulator.fsuipc) {
                 say(out, "FSUIPC: " + shown(dll));
             }
         }
     }
-    if (problem.empty()) {
-        say(out, "verdict: ready: the simulator will load engine_start and FSUIPC is there");
-        return setup_done;
-    }
-    say(out, "verdict: not ready: " + problem);
-    return setup_not_done;
+    return say_verdict(facts, out);
 }
 
 int check_panel(const SetupOptions& options, const PanelChoice& choice, const PanelTarget& target,

@@ -7,6 +7,7 @@
 
 #include "setup/setup_options.h"
 #include "setup/discovery.h"
+#include "setup/planned_files.h"
 
 // A panel.cfg as check read it.
 struct CheckedPanel {
@@ -68,9 +69,22 @@ struct CheckFacts {
     SimulatorFacts simulator;
 };
 
-// Finds out what check says of the panel `target` of `choice`; changes nothing.
+// Finds out what check says of the panel `target` of `choice`, on the files as `planned` leaves
+// them (a change judged before it is made; empty: as they are); changes nothing.
 CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
-                        const PanelTarget& target);
+                        const PanelTarget& target, const PlannedFiles& planned = {});
+
+// The first thing that keeps the simulator from loading our gauge, as check's verdict says it;
+// empty when it will load it. FSUIPC's absence does not count: the gauge loads without it.
+std::string load_problem(const CheckFacts& facts);
+
+// Whether the simulator will load our gauge (FSUIPC or not): what install promises.
+bool gauge_will_load(const CheckFacts& facts);
+
+// Whether nothing of ours is left: no gauge line of ours in the panel the simulator loads, read
+// or not, and no engine_start.gau in its panel folder that is the one shipped with engine_setup.
+// What remove promises.
+bool nothing_of_ours(const CheckFacts& facts);
 
 // Says `facts`, a line each, the verdict last; notes in `findings` whether our line is there.
 // Returns setup_done when the simulator will load the gauge and FSUIPC is there.

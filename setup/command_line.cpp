@@ -2,7 +2,7 @@
 
 #include "setup/command_table.h"
 #include "setup/console_words.h"
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "files/program.h"
 #include "setup/names.h"
 
 void say(std::string* out, const std::string& line) {
@@ -15,9 +16,10 @@ std::string in_section(const std::string& section) {
 
 // ---- What a command reads ------------------------------------------------------------------
 
-bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why) {
+bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why,
+                const PlannedFiles& planned) {
     std::string error;
-    switch (read_file(target.cfg, panel_max_bytes, &panel->bytes, &error)) {
+    switch (read_planned(planned, target.cfg, panel_max_bytes, &panel->bytes, &error)) {
     case ReadResult::ok:
         break;
     case ReadResult::too_large:
@@ -38,8 +40,9 @@ bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why)
     return true;
 }
 
-bool read_module(const SetupPath& path, std::string* bytes, std::string* error) {
-    switch (read_file(path, gau_max_bytes, bytes, error)) {
+bool read_module(const SetupPath& path, std::string* bytes, std::string* error,
+                 const PlannedFiles& planned) {
+    switch (read_planned(planned, path, gau_max_bytes, bytes, error)) {
     case ReadResult::ok:
         return true;
     case ReadResult::too_large:

@@ -10,8 +10,9 @@
 
 #include "setup/setup_options.h"
 #include "setup/discovery.h"
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 #include "setup/panel_text.h"
+#include "setup/planned_files.h"
 
 inline constexpr std::size_t gau_max_bytes = 16u << 20;
 inline constexpr const char* unchanged = "; nothing changed";
@@ -31,12 +32,14 @@ struct LoadedPanel {
     std::string alias; // [fltsim] alias=: the panel is another aircraft's
 };
 
-// Reads the panel.cfg of `target`; false, with the line that says why (ending in "; nothing
-// changed"), when it cannot be read or is not a panel.cfg's text.
-bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why);
+// Reads the panel.cfg of `target` (as `planned` leaves it); false, with the line that says why
+// (ending in "; nothing changed"), when it cannot be read or is not a panel.cfg's text.
+bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why,
+                const PlannedFiles& planned = {});
 
-// A module file: read whole, or why not (in use, denied, too large).
-bool read_module(const SetupPath& path, std::string* bytes, std::string* error);
+// A module file (as `planned` leaves it): read whole, or why not (in use, denied, too large).
+bool read_module(const SetupPath& path, std::string* bytes, std::string* error,
+                 const PlannedFiles& planned = {});
 
 // The simulator's folder: --simulator's, else the first folder above the aircraft that holds
 // Modules. Empty, with `why`, when there is none.

@@ -5,6 +5,8 @@
 
 #include "setup/check.h"
 #include "setup/command_reads.h"
+#include "setup/discovery.h"
+#include "setup/folder_names.h"
 #include "setup/module_version.h"
 #include "setup/setup_log.h"
 

@@ -1,5 +1,6 @@
 #include "setup/dialogs_win32.h"
 
+#include "files/program.h"
 #include "files/wide_text.h"
 
 #include <windows.h>
@@ -284,13 +285,12 @@ bool outcome(DialogIcon icon, const std::string& text) {
 
 // The same program again, elevated; it starts with the folder dialog, as after a double click.
 bool run_as_administrator() {
-    wchar_t program[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) {
+    const FilePath program = program_path();
+    if (program.empty()) {
         return false;
     }
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(GetConsoleWindow(), L"runas", program, nullptr,
-                                                   nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(GetConsoleWindow(), L"runas", program.c_str(),
+                                                   nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // .gau the simulator will load.
 #pragma once
 
-#include "setup/file_system.h"
+#include "setup/folder_names.h"
 
 #include <string>
 #include <vector>

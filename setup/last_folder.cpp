@@ -1,5 +1,6 @@
 #include "setup/last_folder.h"
 
+#include "files/program.h"
 #include "setup/discovery.h"
 
 namespace {
@@ -12,6 +13,15 @@ SetupPath remembered_file(bool make) {
 }
 
 } // namespace
+
+SetupPath settings_folder(bool make) {
+    const SetupPath root = settings_root();
+    const SetupPath folder = root.empty() ? root : root / "engine_setup";
+    if (make && !folder.empty()) {
+        make_folder(folder); // there already, or it cannot be: said later
+    }
+    return folder;
+}
 
 std::string remembered_folder() {
     const SetupPath file = remembered_file(false);

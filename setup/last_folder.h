@@ -5,11 +5,10 @@
 
 #include <string>
 
-#include "setup/file_system.h"
+#include "setup/file_words.h"
 
-// engine_setup's folder in the user's settings folder, made when `make` and it is not there;
-// empty when the environment names no settings folder. Its body is the build's
-// (settings_folder_win32.cpp, settings_folder_native.cpp).
+// engine_setup's folder in the user's settings folder (settings_root), made when `make` and it
+// is not there; empty when the environment names no settings folder.
 SetupPath settings_folder(bool make);
 
 // The remembered folder (UTF-8); empty when none is remembered or it is no longer there.

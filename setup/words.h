@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/file_system.h"
+#include "setup/file_words.h"
 
 struct Words {
     struct Piece {

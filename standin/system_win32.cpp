@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "files/file_io.h"
+#include "files/program.h"
 #include "files/wide_text.h"
 #include "standin/image.h"
 #include "standin/system.h"

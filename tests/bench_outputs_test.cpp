@@ -116,6 +116,31 @@ TEST(OutputFile, AFailureAtAnyStepLeavesTheOldFileAlone) {
     }
 }
 
+// A user's file named as the temporary file would be is neither taken nor deleted: not by asking
+// whether the path can be written, not by the write, not by a write that fails at any step.
+TEST(OutputFile, AUsersFileOfTheTemporaryNameStays) {
+    const std::string dir = fresh_folder("bench_output_users_temporary");
+    const std::string target = dir + "/data.csv";
+    const std::string users = target + ".engine_start.tmp";
+    write_all(users, "the user's");
+    std::string error;
+    EXPECT_TRUE(output_writable(target, &error)) << error;
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"data.csv.engine_start.tmp"});
+    file_faults = {0, 0};
+    ASSERT_TRUE(write_output_file(target, "old", &error)) << error;
+    const int steps = file_faults.steps;
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        file_faults = {step, 0};
+        EXPECT_FALSE(write_output_file(target, "new", &error));
+        file_faults = {0, 0};
+    }
+    ASSERT_TRUE(write_output_file(target, "new", &error)) << error;
+    EXPECT_EQ(read_all(target), "new");
+    EXPECT_EQ(read_all(users), "the user's");
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"data.csv", "data.csv.engine_start.tmp"}));
+}
+
 // A path given as UTF-8 (as the command line gives it) names the file on the disk as written,
 // whatever the system's code page.
 TEST(OutputFile, ANonAsciiPathNamesTheFileAsWritten) {

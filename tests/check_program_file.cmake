@@ -41,7 +41,8 @@ set(allowed_imports
     KERNEL32.DLL:LoadLibraryW KERNEL32.DLL:LocalFree KERNEL32.DLL:MoveFileExA
     KERNEL32.DLL:MoveFileExW KERNEL32.DLL:MultiByteToWideChar KERNEL32.DLL:ReadFile
     KERNEL32.DLL:ReleaseSemaphore KERNEL32.DLL:RemoveDirectoryW KERNEL32.DLL:SetEndOfFile
-    KERNEL32.DLL:SetFilePointer KERNEL32.DLL:SetLastError KERNEL32.DLL:SetUnhandledExceptionFilter
+    KERNEL32.DLL:SetFileAttributesW KERNEL32.DLL:SetFilePointer KERNEL32.DLL:SetLastError
+    KERNEL32.DLL:SetUnhandledExceptionFilter
     KERNEL32.DLL:Sleep KERNEL32.DLL:TlsAlloc KERNEL32.DLL:TlsFree KERNEL32.DLL:TlsGetValue
     KERNEL32.DLL:TlsSetValue KERNEL32.DLL:VirtualProtect KERNEL32.DLL:VirtualQuery
     KERNEL32.DLL:WaitForSingleObject KERNEL32.DLL:WideCharToMultiByte KERNEL32.DLL:WriteConsoleW

@@ -5,7 +5,7 @@
 
 #include "setup/command_line.h"
 #include "setup/command_table.h"
-#include "setup/file_system.h"
+#include "files/folders.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "setup/double_click.h"
-#include "setup/file_system.h"
+#include "setup/file_words.h"
 #include "setup/last_folder.h"
 #include "tests/setup_files.h"
 

@@ -17,7 +17,8 @@
 #endif
 
 #include "setup/command_line.h"
-#include "setup/file_system.h"
+#include "files/program.h"
+#include "setup/folder_names.h"
 #include "setup/setup_log.h"
 #include "tests/setup_files.h"
 
@@ -500,6 +501,16 @@ std::vector<Row> fixture_rows() {
              {install, 1, {"read-only", "nothing changed"}}},
             as_before}
             .with_setting(read_only),
+        Row{"users_files_named_as_the_temporary_ones",
+            plain,
+            {{install, 0, {"added line 7"}}, {remove, 0, {"removed line 7"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"panel.cfg.engine_start.tmp", "="},
+             {"engine_start.gau.engine_start.tmp", "="}}}
+            .with_files(
+                {{"panel/panel.cfg.engine_start.tmp", "a user's notes"},
+                 {"panel/engine_start.gau.engine_start.tmp", "another file of the user's"}}),
         Row{"remove_renumbers",
             titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
                 "\r\ngauge02=b\r\ngauge03=c\r\n",

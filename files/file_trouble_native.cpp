@@ -1,0 +1,58 @@
+#include "files/file_trouble.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/folders.h"
+
+FileTrouble change_trouble(const FilePath& path) {
+    const FilePath folder = path.parent_path();
+    if (file_kind(path) == FileKind::file) {
+        if (file_read_only(path)) {
+            return FileTrouble::read_only;
+        }
+        if (file_held(path)) {
+            return FileTrouble::in_use;
+        }
+        if (::access(path.c_str(), W_OK) != 0) {
+            return errno == EACCES || errno == EPERM ? FileTrouble::denied : FileTrouble::other;
+        }
+    }
+    // Written through a temporary file beside it, and replaced or deleted in its folder.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return errno == EACCES || errno == EPERM || errno == EROFS ? FileTrouble::denied
+                                                                   : FileTrouble::other;
+    }
+    return FileTrouble::none;
+}
+
+FileTrouble failure_trouble(const FilePath&, unsigned long code) {
+    if (code == EACCES || code == EPERM) {
+        return FileTrouble::denied;
+    }
+    return code == ETXTBSY ? FileTrouble::in_use : FileTrouble::other;
+}
+
+std::string system_words(unsigned long code) {
+    return std::strerror(static_cast<int>(code));
+}
+
+bool file_read_only(const FilePath& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool file_held(const FilePath& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}

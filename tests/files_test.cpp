@@ -1,0 +1,255 @@
+// The file seam of files/ on the disk, in both builds (the win32 one under wine on Windows' wide
+// calls): a file written whole keeps what the user set on it and never takes a user's file for
+// its temporary one, whatever step fails; a file's links and a folder reached through one; the
+// program's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+#include "files/file_io.h"
+#include "files/folders.h"
+#include "files/program.h"
+#include "tests/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_files::read_all;
+using test_files::write_all;
+
+// A folder of the test's own, empty.
+fs::path fresh_folder(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / fs::u8path(name);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The names in a folder with their bytes, sorted: "name=bytes".
+std::vector<std::string> contents(const fs::path& dir) {
+    std::vector<std::string> all;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        all.push_back(e.path().filename().u8string() + "=" + read_all(e.path()));
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// ---- The temporary name ----------------------------------------------------------------------
+
+// A user's files named as the temporary file would be are never opened, written over or deleted,
+// whether the write succeeds or fails at any of its steps: the write takes the first free name.
+TEST(WriteWhole, AUsersFileOfTheTemporaryNameIsNeverTaken) {
+    const fs::path dir = fresh_folder("files_temporary_name");
+    const fs::path target = dir / "panel.cfg";
+    write_all(target, "old");
+    write_all(dir / "panel.cfg.engine_start.tmp", "a user's notes");
+    write_all(dir / "panel.cfg.engine_start.1.tmp", "more of them");
+    const std::vector<std::string> before = contents(dir);
+
+    file_faults = {0, 0};
+    const WriteOutcome clean = write_whole(target, "new");
+    const int steps = file_faults.steps;
+    EXPECT_EQ(clean.failed, WriteStep::none);
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(contents(dir), (std::vector<std::string>{"panel.cfg.engine_start.1.tmp=more of them",
+                                                       "panel.cfg.engine_start.tmp=a user's notes",
+                                                       "panel.cfg=new"}));
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        write_all(target, "old");
+        file_faults = {step, 0};
+        EXPECT_EQ(static_cast<int>(write_whole(target, "new").failed), step);
+        file_faults = {0, 0};
+        EXPECT_EQ(contents(dir), before);
+    }
+
+    // Asked for a new one, the names taken are passed over; the file made is empty and new.
+    FilePath temp;
+    std::FILE* file = create_temporary(target, &temp);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(temp, temporary_path(target, 2));
+    EXPECT_EQ(temp.filename().u8string(), "panel.cfg.engine_start.2.tmp");
+    EXPECT_EQ(read_all(temp), "");
+    EXPECT_TRUE(remove_file(temp));
+
+    // A folder that takes no new file: nothing made, nothing there touched.
+    EXPECT_EQ(create_temporary(dir / "no-such-folder" / "x.csv", &temp), nullptr);
+    EXPECT_TRUE(temp.empty());
+    EXPECT_EQ(contents(dir), before);
+}
+
+// ---- What the user set on a file -------------------------------------------------------------
+
+#ifndef _WIN32
+mode_t mode_of(const fs::path& path) {
+    struct stat st = {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A file written over keeps its mode; one no one could write becomes one its owner can.
+TEST(WriteWhole, AReplacedFileKeepsItsMode) {
+    const fs::path dir = fresh_folder("files_mode");
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {0644, 0644}, {0600, 0600}, {0755, 0755}, {0640, 0640}, {0444, 0644}, {0400, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before));
+        const fs::path target = dir / ("file" + std::to_string(c.before));
+        write_all(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        EXPECT_EQ(write_whole(target, "new").failed, WriteStep::none);
+        EXPECT_EQ(read_all(target), "new");
+        EXPECT_EQ(mode_of(target), c.after);
+    }
+    // A new file has the mode any new file has.
+    const fs::path fresh = dir / "fresh";
+    EXPECT_EQ(write_whole(fresh, "new").failed, WriteStep::none);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(mode_of(fresh), 0666 & ~mask);
+}
+#else
+DWORD attributes_of(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path.u8string();
+    return attributes;
+}
+
+// A file written over keeps its attributes, and is marked as changed since its last backup
+// (Archive). The attributes the file system keeps (wine's may keep fewer) are read back first.
+TEST(WriteWhole, AReplacedFileKeepsItsAttributes) {
+    const fs::path dir = fresh_folder("files_attributes");
+    const DWORD sets[] = {
+        FILE_ATTRIBUTE_NORMAL,
+        FILE_ATTRIBUTE_HIDDEN,
+        FILE_ATTRIBUTE_SYSTEM,
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE,
+        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
+    };
+    const DWORD ours = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
+    for (DWORD set : sets) {
+        SCOPED_TRACE(std::to_string(set));
+        const fs::path target = dir / ("file" + std::to_string(set));
+        write_all(target, "old");
+        ASSERT_TRUE(SetFileAttributesW(target.c_str(), set));
+        const DWORD before = attributes_of(target) & ours;
+        EXPECT_EQ(write_whole(target, "new").failed, WriteStep::none);
+        EXPECT_EQ(read_all(target), "new");
+        EXPECT_EQ(attributes_of(target) & ours, before | FILE_ATTRIBUTE_ARCHIVE);
+    }
+}
+
+// A read-only file written over is either refused whole (Windows refuses to replace it: it stays
+// as it was, read-only) or written whole and no longer read-only (wine lets it be replaced):
+// never a read-only file of new bytes, never half of either.
+TEST(WriteWhole, AReadOnlyFileWrittenOverIsNotLeftReadOnly) {
+    const fs::path dir = fresh_folder("files_read_only");
+    const fs::path target = dir / "panel.cfg";
+    write_all(target, "old");
+    ASSERT_TRUE(
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const DWORD hidden = attributes_of(target) & FILE_ATTRIBUTE_HIDDEN;
+    const WriteStep failed = write_whole(target, "new").failed;
+    if (failed == WriteStep::none) {
+        EXPECT_EQ(contents(dir), std::vector<std::string>{"panel.cfg=new"});
+        EXPECT_EQ(attributes_of(target) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                  hidden);
+    } else {
+        EXPECT_EQ(failed, WriteStep::replace);
+        EXPECT_EQ(contents(dir), std::vector<std::string>{"panel.cfg=old"});
+        EXPECT_TRUE(attributes_of(target) & FILE_ATTRIBUTE_READONLY);
+    }
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
+
+// ---- Links -----------------------------------------------------------------------------------
+
+// A plain file has one name; a hard link gives both names two; a symbolic link is a link to a
+// file of one name; nothing there has none. A folder reached through a symbolic link is one.
+TEST(Links, AFilesLinksAndAFolderReachedThroughOne) {
+    const fs::path dir = fresh_folder("files_links");
+    write_all(dir / "plain.cfg", "plain");
+    write_all(dir / "shared.cfg", "shared");
+    fs::create_directory(dir / "panel");
+    std::error_code ec;
+    fs::create_hard_link(dir / "shared.cfg", dir / "other.cfg", ec);
+    EXPECT_FALSE(ec) << "hard link: " << ec.message();
+    struct Case {
+        const char* name;
+        bool link;
+        unsigned hard_links;
+    };
+    std::vector<Case> cases = {
+        {"plain.cfg", false, 1},   {"shared.cfg", false, 2}, {"other.cfg", false, 2},
+        {"missing.cfg", false, 0}, {"panel", false, 1},
+    };
+    // A symbolic link, where the system lets this user make one (Windows asks for a privilege,
+    // wine for a version that has them).
+    std::error_code file_ec, folder_ec;
+    fs::create_symlink(dir / "plain.cfg", dir / "link.cfg", file_ec);
+    fs::create_directory_symlink(dir / "panel", dir / "panel.link", folder_ec);
+    if (!file_ec) {
+        cases.push_back({"link.cfg", true, 1});
+    } else {
+        std::printf("no symbolic link made here (%s): that row is left out\n",
+                    file_ec.message().c_str());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileLinks links = file_links(dir / c.name);
+        EXPECT_EQ(links.link, c.link);
+        if (std::string(c.name) != "panel") { // a folder's count of names differs by system
+            EXPECT_EQ(links.hard_links, c.hard_links);
+        }
+    }
+    EXPECT_FALSE(folder_is_link(dir / "panel"));
+    EXPECT_FALSE(folder_is_link(dir / "missing"));
+    EXPECT_FALSE(folder_is_link(dir / "plain.cfg"));
+    if (!file_ec) {
+        EXPECT_FALSE(folder_is_link(dir / "link.cfg")); // a link, to a file
+    }
+    if (!folder_ec) {
+        EXPECT_TRUE(folder_is_link(dir / "panel.link"));
+        EXPECT_EQ(file_kind(dir / "panel.link"), FileKind::folder);
+    } else {
+        std::printf("no folder link made here (%s): that row is left out\n",
+                    folder_ec.message().c_str());
+    }
+}
+
+// ---- The program's own -----------------------------------------------------------------------
+
+// The command line starts with the program's own name, whatever the build takes it from.
+TEST(Program, ArgumentsStartWithTheProgramsOwnName) {
+    char name[] = "test_files";
+    char* argv[] = {name, nullptr};
+    const std::vector<std::string> arguments = program_arguments(1, argv);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_NE(arguments[0].find("test_files"), std::string::npos) << arguments[0];
+    EXPECT_EQ(file_kind(program_path()), FileKind::file);
+    EXPECT_EQ(beside_program("x.txt").parent_path(), program_path().parent_path());
+}
+
+} // namespace
