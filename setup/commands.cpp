@@ -214,10 +214,45 @@ bool window_takes_line(const Place& place, const LoadedPanel& panel, const Insta
                              "[Window Titles] first");
 }
 
-// The change planned: the log's block joins it, then it is foreseen and (unless dry) applied.
+// The files as the plan leaves them.
+PlannedFiles planned_files(const ChangePlan& plan) {
+    PlannedFiles planned;
+    for (const FileStep& step : plan.steps) {
+        planned.push_back({step.path, step.kind != StepKind::remove, step.bytes});
+    }
+    return planned;
+}
+
+// The model judges the folder as the plan leaves it: a change that would not give what the
+// command promises (install: the simulator loads the gauge; remove: nothing of ours is read or
+// loaded) is refused with the model's reason.
+bool gives_what_was_asked(const Place& place) {
+    const ChangePlan& plan = place.outcome->plan;
+    const CheckFacts facts =
+        gather_check(place.options, place.choice, place.target(), planned_files(plan));
+    if (place.options.command == SetupCommand::install) {
+        return gauge_will_load(facts) ||
+               refuse(place, RefusalKind::model,
+                      "after this change the simulator would still not load engine_start: " +
+                          load_problem(facts));
+    }
+    if (nothing_of_ours(facts)) {
+        return true;
+    }
+    const bool line =
+        facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
+    return refuse(place, RefusalKind::model,
+                  line ? Words() << "after this change a gauge line of ours would still be in "
+                                 << place.target().cfg
+                       : Words() << "after this change the simulator would still find "
+                                 << facts.module.path << ", the one shipped with engine_setup");
+}
+
+// The change planned: the model judges it, the log's block joins it, then it is foreseen and
+// (unless dry) applied.
 void run(const Place& place) {
     PanelOutcome& outcome = *place.outcome;
-    if (outcome.run.verdict != PlanVerdict::done) {
+    if (outcome.run.verdict != PlanVerdict::done || !gives_what_was_asked(place)) {
         return;
     }
     if (!place.options.dry_run) {
@@ -307,7 +342,12 @@ void plan_module_out(const Place& place, const SetupPath& gau) {
     }
     const SetupPath folder = place.target().folder;
     const auto backups = backups_of(folder, gau.filename().u8string());
-    if (!module_from_setup(folder, bytes)) {
+    // engine_setup's own: one its log says it copied, or the one it ships.
+    std::string shipped;
+    const bool ours =
+        module_from_setup(folder, bytes) ||
+        (read_module(shipped_gau(place.options), &shipped, &error) && shipped == bytes);
+    if (!ours) {
         bool kept = false;
         for (const auto& [number, path] : backups) {
             std::string held;
@@ -320,7 +360,8 @@ void plan_module_out(const Place& place, const SetupPath& gau) {
     // The last module of the user's that install kept: the one there before engine_setup.
     for (auto it = backups.rbegin(); it != backups.rend(); ++it) {
         std::string held;
-        if (read_module(it->second, &held, &error) && !module_from_setup(folder, held)) {
+        if (read_module(it->second, &held, &error) && !module_from_setup(folder, held) &&
+            held != shipped) {
             add_step(&outcome.plan, StepKind::replace, StepRole::module_back, gau, held, true,
                      bytes)
                 .source = it->second;
