@@ -25,9 +25,9 @@ void foresee(ChangePlan* plan, PlanRun* run) {
     }
 }
 
-bool take(const FileStep& step, std::string* error) {
-    return step.kind == StepKind::remove ? delete_file(step.path, error)
-                                         : write_file_whole(step.path, step.bytes, error);
+bool take(const FileStep& step, std::string* error, FileTrouble* trouble) {
+    return step.kind == StepKind::remove ? delete_file(step.path, error, trouble)
+                                         : write_file_whole(step.path, step.bytes, error, trouble);
 }
 
 // Puts a step's file back as it was before the step.
@@ -59,9 +59,11 @@ PlanRun run_plan(ChangePlan* plan, bool dry_run) {
     }
     for (std::size_t i = 0; i < plan->steps.size(); ++i) {
         std::string error;
-        if (take(plan->steps[i], &error)) {
+        FileTrouble trouble = FileTrouble::none;
+        if (take(plan->steps[i], &error, &trouble)) {
             continue;
         }
+        run.needs_admin = trouble == FileTrouble::denied;
         // The failed step left its file as it was; the ones before it are put back.
         std::string stuck;
         for (std::size_t j = i; j-- > 0;) {

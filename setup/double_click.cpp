@@ -199,6 +199,21 @@ std::string panel_list(const Place& place) {
     return list;
 }
 
+// Windows protects the folder: engine_setup offered again with an administrator's rights.
+Round offer_administrator(const SetupDialogs& dialogs, const std::string& why) {
+    if (dialogs.offer(why + "\n\nWindows lets only an administrator change this folder.",
+                      {"Run as administrator"}) != 0) {
+        return cancelled_round();
+    }
+    if (!dialogs.run_as_administrator()) {
+        return {false, DialogIcon::error, "Windows did not start engine_setup as administrator.",
+                setup_not_done};
+    }
+    Round round;
+    round.handed_over = true;
+    return round;
+}
+
 // What the user can have done: a command, and its words on the button and in the outcome.
 struct Action {
     SetupCommand command;
@@ -212,7 +227,8 @@ constexpr Action update_action = {SetupCommand::install, "Update", "update", "Up
 constexpr Action remove_action = {SetupCommand::remove, "Remove", "remove", "Removed"};
 
 // Runs the action the user chose and words its outcome, the verdict first.
-Round act(SetupOptions options, const Action& action, const Place& place) {
+Round act(const SetupDialogs& dialogs, SetupOptions options, const Action& action,
+          const Place& place) {
     options.dry_run = false;
     options.command = action.command;
     const CommandOutcome outcome = run_command(options);
@@ -223,6 +239,9 @@ Round act(SetupOptions options, const Action& action, const Place& place) {
         round.icon = DialogIcon::error;
         round.text = std::string("Could not ") + action.verb + " in " + panel_list(place) +
                      ":\n\n" + why_not(outcome, place);
+        if (needs_admin(outcome) && dialogs.run_as_administrator) {
+            return offer_administrator(dialogs, round.text);
+        }
         return round;
     }
     round.text = std::string(action.done) + ": engine_start " + (installing ? "in " : "from ") +
@@ -344,18 +363,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
         if (!needs_admin(outcome) || !dialogs.run_as_administrator) {
             return refused(why);
         }
-        // Windows protects the folder: offer engine_setup again with an administrator's rights.
-        if (dialogs.offer(why + "\n\nWindows lets only an administrator change this folder.",
-                          {"Run as administrator"}) != 0) {
-            return cancelled_round();
-        }
-        if (!dialogs.run_as_administrator()) {
-            return {false, DialogIcon::error,
-                    "Windows did not start engine_setup as administrator.", setup_not_done};
-        }
-        Round round;
-        round.handed_over = true;
-        return round;
+        return offer_administrator(dialogs, why);
     }
     std::vector<std::string> buttons;
     for (const Action* action : actions) {
@@ -365,7 +373,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     if (chosen < 0 || chosen >= static_cast<int>(actions.size())) {
         return cancelled_round();
     }
-    return act(options, *actions[chosen], place);
+    return act(dialogs, options, *actions[chosen], place);
 }
 
 } // namespace
