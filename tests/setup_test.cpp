@@ -845,6 +845,29 @@ TEST(Setup, LogTable) {
     }
 }
 
+// A log too large to read whole is started again: the change goes on, its block is the log's
+// first, and it still tells engine_setup's module from the user's. (Apart from the table: 8 MiB.)
+TEST(Setup, AnOversizedLogIsStartedAgain) {
+    const fs::path root = fresh_folder("setup_oversized_log");
+    const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
+    fs::create_directories(root / "Sim" / "Modules");
+    write_all(root / "engine_start.gau", module);
+    write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
+    write_all(panel / "engine_setup.log", std::string((8u << 20) + 1, 'x'));
+    std::string out;
+    EXPECT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
+              0)
+        << out;
+    const std::string log = read_all(panel / "engine_setup.log");
+    EXPECT_LT(log.size(), 4096u);
+    EXPECT_NE(log.find("engine_setup install"), std::string::npos) << log;
+    EXPECT_EQ(log.find("xxxx"), std::string::npos);
+    out.clear();
+    EXPECT_EQ(run_setup({"remove", shown(panel)}, &out), 0) << out;
+    EXPECT_NE(out.find("deleted"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(panel / "engine_start.gau"));
+}
+
 // A change that fails is put back and adds a block that says so to the log there; each block
 // starts with the local time.
 TEST(Setup, LogOfAFailure) {
