@@ -845,14 +845,21 @@ TEST(Setup, LogTable) {
     }
 }
 
-// A log too large to read whole is started again: the change goes on, its block is the log's
-// first, and it still tells engine_setup's module from the user's. (Apart from the table: 8 MiB.)
-TEST(Setup, AnOversizedLogIsStartedAgain) {
-    const fs::path root = fresh_folder("setup_oversized_log");
+// A simulator in `root` with one aircraft whose panel.cfg has a [Window00], and the module to
+// install beside it: the aircraft's panel folder.
+fs::path small_plane(const fs::path& root) {
     const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
     fs::create_directories(root / "Sim" / "Modules");
     write_all(root / "engine_start.gau", module);
     write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
+    return panel;
+}
+
+// A log too large to read whole is started again: the change goes on, its block is the log's
+// first, and it still tells engine_setup's module from the user's. (Apart from the table: 8 MiB.)
+TEST(Setup, AnOversizedLogIsStartedAgain) {
+    const fs::path root = fresh_folder("setup_oversized_log");
+    const fs::path panel = small_plane(root);
     write_all(panel / "engine_setup.log", std::string((8u << 20) + 1, 'x'));
     std::string out;
     EXPECT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
@@ -872,10 +879,7 @@ TEST(Setup, AnOversizedLogIsStartedAgain) {
 // starts with the local time.
 TEST(Setup, LogOfAFailure) {
     const fs::path root = fresh_folder("setup_log_failure");
-    const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
-    fs::create_directories(root / "Sim" / "Modules");
-    write_all(root / "engine_start.gau", module);
-    write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
+    const fs::path panel = small_plane(root);
     std::string out;
     ASSERT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
               0)
