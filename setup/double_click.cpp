@@ -1,5 +1,7 @@
 #include "setup/double_click.h"
 
+#include <algorithm>
+
 #include "setup/check.h"
 #include "setup/command_reads.h"
 #include "setup/command_table.h"
@@ -120,12 +122,12 @@ bool needs_admin(const CommandOutcome& outcome) {
 // What stands between the gauge and Ctrl+E once it is installed, as check finds it.
 std::string still_to_do(const SetupOptions& options, const PanelChoice& choice,
                         const Place& place) {
-    std::string text;
+    std::vector<std::string> lines;
     for (const PanelTarget& target : place.targets) {
         const CheckFacts facts = gather_check(options, choice, target);
         auto add = [&](const std::string& line) {
-            if (text.find(line) == std::string::npos) {
-                text += "  " + line + "\n";
+            if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+                lines.push_back(line);
             }
         };
         if (facts.line.state != GaugeLine::read) {
@@ -140,6 +142,10 @@ std::string still_to_do(const SetupOptions& options, const PanelChoice& choice,
             add("FSUIPC is missing: without it in the simulator's Modules folder, Ctrl+E starts "
                 "nothing");
         }
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += "  " + line + "\n";
     }
     return text;
 }
