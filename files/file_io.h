@@ -70,7 +70,8 @@ bool erase_file(const FilePath& path, unsigned long* code);
 // steps of a clean run in `steps`, then fails each in turn.
 struct FileFaults {
     int fail_at;
-    int steps; // steps taken so far
+    int steps;           // steps taken so far
+    bool denied = false; // the step fails as a folder Windows protects refuses it (access denied)
 };
 extern FileFaults file_faults;
 // Counts one step; true when it is to fail.

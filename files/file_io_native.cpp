@@ -65,5 +65,8 @@ void clear_file_error() {
 }
 
 unsigned long file_error() {
+    if (file_faults.denied && file_faults.steps == file_faults.fail_at) {
+        return EACCES;
+    }
     return errno != 0 ? static_cast<unsigned long>(errno) : EIO;
 }

@@ -65,6 +65,9 @@ void clear_file_error() {
 }
 
 unsigned long file_error() {
+    if (file_faults.denied && file_faults.steps == file_faults.fail_at) {
+        return ERROR_ACCESS_DENIED;
+    }
     // The C library's calls leave Windows' code in _doserrno; the wide calls in GetLastError.
     const unsigned long code = _doserrno != 0 ? _doserrno : GetLastError();
     return code != 0 ? code : ERROR_WRITE_FAULT;

@@ -1,43 +1,16 @@
 #include "setup/command_line.h"
 
 #include "setup/command_table.h"
+#include "setup/console_words.h"
 #include "setup/folder_names.h"
 
 namespace {
-
-struct SetupOptionInfo {
-    const char* name;
-    const char* value;               // the value's name in the usage text; nullptr: a switch
-    std::string SetupOptions::*text; // where the value goes
-    bool SetupOptions::*flag;        // what the switch sets; neither: --help
-    const char* help;                // for the usage text; "\n" between its lines
-};
-
-const SetupOptionInfo option_table[] = {
-    {"--panel", "NAME", &SetupOptions::panel, nullptr,
-     "the panel folder to use (panel.2d or 2d) when the aircraft's\n"
-     "variations use several"},
-    {"--all", nullptr, nullptr, &SetupOptions::all,
-     "every panel folder the aircraft's variations use"},
-    {"--window", "NAME", &SetupOptions::window, nullptr,
-     "the section to add the gauge to (Window01, VCockpit01, ...);\n"
-     "Window00 when not given"},
-    {"--gau", "PATH", &SetupOptions::gau, nullptr,
-     "the engine_start.gau to install (the one beside engine_setup\n"
-     "when not given)"},
-    {"--simulator", "DIR", &SetupOptions::simulator, nullptr,
-     "the simulator's folder (the one that holds Modules), for an\n"
-     "aircraft kept outside it"},
-    {"--dry-run", nullptr, nullptr, &SetupOptions::dry_run,
-     "shows the change without making it (install, remove)"},
-    {"--help", nullptr, nullptr, nullptr, "this text (also -h and /?)"},
-};
 
 // Other spellings of --help: Windows' own, and the short one.
 const char* const help_spellings[] = {"-h", "-?", "/?", "/h", "/help"};
 
 const SetupOptionInfo* find_option(const std::string& name) {
-    for (const SetupOptionInfo& option : option_table) {
+    for (const SetupOptionInfo& option : setup_option_table) {
         if (name == option.name) {
             return &option;
         }
@@ -152,7 +125,7 @@ std::string setup_usage() {
     out += "PLACE is the aircraft folder, one of its panel folders, or a panel.cfg; a path\n"
            "with spaces goes in double quotes.\n"
            "Options:\n";
-    for (const SetupOptionInfo& option : option_table) {
+    for (const SetupOptionInfo& option : setup_option_table) {
         out += usage_entry(std::string("  ") + option.name +
                                (option.value != nullptr ? std::string(" ") + option.value : ""),
                            18, option.help);
@@ -244,22 +217,6 @@ SetupLine parse_setup_line(const std::vector<std::string>& given, SetupOptions* 
         return SetupLine::mistake;
     }
     return SetupLine::run;
-}
-
-std::string setup_command_text(const SetupOptions& options) {
-    std::string text = std::string("engine_setup ") + setup_command_info(options.command).name +
-                       " \"" + options.place + "\"";
-    for (const SetupOptionInfo& option : option_table) {
-        if (option.flag != nullptr && options.*option.flag) {
-            text += std::string(" ") + option.name;
-        } else if (option.text != nullptr && !(options.*option.text).empty()) {
-            const std::string& value = options.*option.text;
-            const bool spaces = value.find(' ') != std::string::npos;
-            text += std::string(" ") + option.name + (spaces ? " \"" : " ") + value +
-                    (spaces ? "\"" : "");
-        }
-    }
-    return text;
 }
 
 int run_setup(const std::vector<std::string>& args, std::string* out) {

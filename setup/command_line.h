@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/commands.h"
+#include "setup/setup_options.h"
 
 enum class SetupLine {
     run,       // `options` holds the command to run
@@ -25,6 +25,3 @@ std::string setup_usage();
 
 // The whole command line: parses, runs, and answers --help and mistakes.
 int run_setup(const std::vector<std::string>& args, std::string* out);
-
-// The command line that runs `options`, as it would be typed (for the log).
-std::string setup_command_text(const SetupOptions& options);

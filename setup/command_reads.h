@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/commands.h"
+#include "setup/setup_options.h"
 #include "setup/discovery.h"
 #include "setup/folder_names.h"
 #include "setup/panel_text.h"

@@ -1,96 +1,151 @@
 #include "setup/double_click.h"
 
+#include <algorithm>
+
+#include "setup/check.h"
 #include "setup/command_reads.h"
-#include "setup/commands.h"
-#include "setup/discovery.h"
+#include "setup/command_table.h"
 #include "setup/last_folder.h"
-#include "setup/panel_text.h"
 #include "setup/setup_log.h"
 
 namespace {
 
 constexpr const char* another = "\n\nWork on another aircraft?";
 
-// The command line's advice, in the words of the dialogs (which pick panels and windows
-// themselves).
-const std::pair<const char*, const char*> dialog_words[] = {
-    {"; choose one with --panel NAME, or take every one with --all", ""},
-    {"; choose one with --window NAME", ""},
-    {", or choose another with --window NAME", ", or choose another window"},
-    {", or name the simulator with --simulator DIR", ""},
-    {" (--gau PATH gives another)", " (it belongs beside engine_setup)"},
-    {"; run engine_setup install on that aircraft", "; choose that aircraft"},
-    {"; run engine_setup remove on that aircraft", "; choose that aircraft"},
-    {"; nothing changed", ""},
-};
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
-void replace_all(std::string* text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text->find(what); !what.empty() && at != std::string::npos;
-         at = text->find(what, at + with.size())) {
-        text->replace(at, what.size(), with);
-    }
-}
-
 // One round's place: the aircraft, its panels, and the module beside the program.
 struct Place {
     SetupPath aircraft;
     SetupPath shipped; // the engine_start.gau to install
     std::vector<PanelTarget> targets;
+
+    // A path as the dialogs show it: below the aircraft from its panel folder on
+    // (panel.2d\panel.cfg), the module to install by its name, the aircraft by its name.
+    std::string path(const SetupPath& path) const {
+        if (path == shipped || path == aircraft) {
+            return path.filename().u8string();
+        }
+        const std::string whole = shown(path), inside = shown(aircraft / "");
+        return whole.rfind(inside, 0) == 0 ? whole.substr(inside.size()) : whole;
+    }
+    std::string words(const Words& words) const {
+        return worded(words, [this](const SetupPath& p) { return path(p); });
+    }
 };
 
-// A line for a dialog: paths below the aircraft given from its panel folder on
-// (panel.2d\panel.cfg), the module's by its name, the aircraft by its name, and the command
-// line's advice in the dialogs' words.
-std::string for_dialog(std::string line, const Place& place) {
-    replace_all(&line, shown(place.aircraft / ""), "");
-    replace_all(&line, shown(place.shipped), place.shipped.filename().u8string());
-    replace_all(&line, shown(place.aircraft), place.aircraft.filename().u8string());
-    for (const auto& [what, with] : dialog_words) {
-        replace_all(&line, what, with);
+// What the dialogs offer to mend a refusal.
+std::string advice(const Refusal& refusal) {
+    switch (refusal.kind) {
+    case RefusalKind::alias:
+        return "; choose that aircraft";
+    case RefusalKind::nothing_to_install:
+        return " (it belongs beside engine_setup)";
+    case RefusalKind::window_not_read:
+        return ", or choose another window";
+    default:
+        return "";
     }
-    return line;
 }
 
-// The lines of a command's output that begin with `head` (its head taken off), for a dialog.
-std::string lines_starting(const std::string& out, const std::string& head, const Place& place) {
+// Why a command would not (or did not) change the panels, a line each.
+std::string why_not(const CommandOutcome& outcome, const Place& place) {
     std::string text;
-    for (const std::string& line : lines_of(out)) {
-        if (line.rfind(head, 0) == 0) {
-            text += "  " + for_dialog(line.substr(head.size()), place) + "\n";
+    for (const PanelOutcome& panel : outcome.panels) {
+        const Refusal& refusal = panel.plan.refusal;
+        if (panel.run.verdict == PlanVerdict::failed) {
+            const FileStep& step = panel.plan.steps[panel.run.failed_at];
+            text +=
+                std::string(step.kind == StepKind::remove ? "cannot delete " : "cannot write ") +
+                place.path(step.path) +
+                (panel.run.all_back ? "; the panel folder is as it was"
+                                    : "; some files could not be put back as they were") +
+                "\n";
+        } else if (refusal.kind == RefusalKind::no_simulator) {
+            text += place.words(Words() << place.aircraft) +
+                    " is outside any simulator: no folder above it holds a Modules folder, so "
+                    "no simulator will load this aircraft; copy it into the simulator's "
+                    "SimObjects\\Airplanes folder first\n";
+        } else if (panel.run.verdict == PlanVerdict::refused) {
+            text += place.words(refusal.said) + advice(refusal) + place.words(refusal.rest) + "\n";
         }
     }
     return text;
 }
 
-// What a command that ran said; the panel.cfg it worked on only when there were several.
-std::string details(const std::string& out, const Place& place) {
+// The steps of a command's plans, a line each, in the tense asked for.
+std::string steps_of(const CommandOutcome& outcome, Tense tense, const Place& place) {
     std::string text;
-    for (const std::string& line : lines_of(out)) {
-        if (place.targets.size() > 1 || line.rfind("panel.cfg: ", 0) != 0) {
-            text += "  " + for_dialog(line, place) + "\n";
+    for (const PanelOutcome& panel : outcome.panels) {
+        for (const FileStep* step : changed_files(panel)) {
+            for (const Words& line : step_words(*step, tense)) {
+                text += "  " + place.words(line) + "\n";
+            }
         }
     }
     return text;
 }
 
-// What a refused command said, without the lines that name the panel.cfg it worked on.
-std::string refusal(const std::string& out, const Place& place) {
+// The notes a command's plans leave for after their steps, in the dialogs' words.
+std::string notes_after(const CommandOutcome& outcome, const Place& place) {
     std::string text;
-    for (const std::string& line : lines_of(out)) {
-        if (line.rfind("panel.cfg: ", 0) != 0 && line.rfind("would ", 0) != 0 &&
-            line.rfind("  ", 0) != 0) {
-            text += for_dialog(line, place) + "\n";
+    for (const PanelOutcome& panel : outcome.panels) {
+        for (const Note& note : panel.plan.notes_after) {
+            if (note.kind == NoteKind::no_fsuipc) {
+                text += "  " + place.words(Words() << "FSUIPC not found in " << note.paths[0]) +
+                        "\\Modules: the gauge loads, but starts nothing without it\n";
+            } else if (note.kind == NoteKind::left_behind) {
+                text += "  " + place.words(Words() << "left behind: " << path_list(note.paths)) +
+                        " (the copies engine_setup kept before its changes)\n";
+            }
         }
+    }
+    return text;
+}
+
+bool changes_files(const CommandOutcome& outcome) {
+    for (const PanelOutcome& panel : outcome.panels) {
+        if (!changed_files(panel).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool needs_admin(const CommandOutcome& outcome) {
+    for (const PanelOutcome& panel : outcome.panels) {
+        if (panel.run.needs_admin) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What stands between the gauge and Ctrl+E once it is installed, as check finds it.
+std::string still_to_do(const SetupOptions& options, const PanelChoice& choice,
+                        const Place& place) {
+    std::vector<std::string> lines;
+    for (const PanelTarget& target : place.targets) {
+        const CheckFacts facts = gather_check(options, choice, target);
+        auto add = [&](const std::string& line) {
+            if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+                lines.push_back(line);
+            }
+        };
+        if (facts.line.state != GaugeLine::read) {
+            add("the simulator will not read the gauge line in " + place.path(target.cfg));
+        }
+        if (facts.module.found != ModuleFound::read) {
+            add("the simulator finds no engine_start.gau it can read");
+        }
+        if (facts.simulator.folder.empty()) {
+            add("the simulator's folder is not found");
+        } else if (facts.simulator.fsuipc.empty()) {
+            add("FSUIPC is missing: without it in the simulator's Modules folder, Ctrl+E starts "
+                "nothing");
+        }
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += "  " + line + "\n";
     }
     return text;
 }
@@ -145,43 +200,68 @@ Round refused(const std::string& text) {
 std::string panel_list(const Place& place) {
     std::string list;
     for (const PanelTarget& target : place.targets) {
-        list += (list.empty() ? "" : ", ") + for_dialog(shown(target.cfg), place);
+        list += (list.empty() ? "" : ", ") + place.path(target.cfg);
     }
     return list;
 }
 
-// Runs the action the user chose and words its outcome, the verdict first.
-Round act(SetupOptions options, const std::string& action, const Place& place) {
-    options.dry_run = false;
-    std::string out;
-    const int code = run_setup_command(options, &out);
-    const bool installing = options.command == SetupCommand::install;
+// Windows protects the folder: engine_setup offered again with an administrator's rights.
+Round offer_administrator(const SetupDialogs& dialogs, const std::string& why) {
+    if (dialogs.offer(why + "\n\nWindows lets only an administrator change this folder.",
+                      {"Run as administrator"}) != 0) {
+        return cancelled_round();
+    }
+    if (!dialogs.run_as_administrator()) {
+        return {false, DialogIcon::error, "Windows did not start engine_setup as administrator.",
+                setup_not_done};
+    }
     Round round;
-    round.code = code;
-    if (code != setup_done) {
+    round.handed_over = true;
+    return round;
+}
+
+// What the user can have done: a command, and its words on the button and in the outcome.
+struct Action {
+    SetupCommand command;
+    const char* button;
+    const char* verb; // "update"
+    const char* done; // "Updated"
+};
+
+constexpr Action install_action = {SetupCommand::install, "Install", "install", "Installed"};
+constexpr Action update_action = {SetupCommand::install, "Update", "update", "Updated"};
+constexpr Action remove_action = {SetupCommand::remove, "Remove", "remove", "Removed"};
+
+// Runs the action the user chose and words its outcome, the verdict first.
+Round act(const SetupDialogs& dialogs, SetupOptions options, const Action& action,
+          const Place& place) {
+    options.dry_run = false;
+    options.command = action.command;
+    const CommandOutcome outcome = run_command(options);
+    const bool installing = action.command == SetupCommand::install;
+    Round round;
+    round.code = outcome.code;
+    if (outcome.code != setup_done) {
         round.icon = DialogIcon::error;
-        round.text = "Could not " +
-                     std::string(action == "Update" ? "update"
-                                 : installing       ? "install"
-                                                    : "remove") +
-                     " in " + panel_list(place) + ":\n\n" + refusal(out, place);
+        round.text = std::string("Could not ") + action.verb + " in " + panel_list(place) +
+                     ":\n\n" + why_not(outcome, place);
+        if (needs_admin(outcome) && dialogs.run_as_administrator) {
+            return offer_administrator(dialogs, round.text);
+        }
         return round;
     }
-    const std::string done = action == "Update" ? "Updated" : installing ? "Installed" : "Removed";
-    round.text = done + ": engine_start " + (installing ? "in " : "from ") + panel_list(place) +
-                 ".\n\n" + details(out, place);
+    round.text = std::string(action.done) + ": engine_start " + (installing ? "in " : "from ") +
+                 panel_list(place) + ".\n\n" + steps_of(outcome, Tense::done, place) +
+                 notes_after(outcome, place);
     if (installing) {
-        // What else stands between the gauge and Ctrl+E, in check's words.
-        options.command = SetupCommand::check;
-        std::string checked;
-        if (run_setup_command(options, &checked) != setup_done) {
-            round.text +=
-                "\nStill to do:\n" + lines_starting(checked, "verdict: not ready: ", place);
-        }
+        const std::string more = still_to_do(options, outcome.choice, place);
+        round.text += more.empty() ? "" : "\nStill to do:\n" + more;
     }
-    for (const PanelTarget& target : place.targets) {
-        const SetupPath log = find_child(target.folder, setup_log_name, FileKind::file);
-        round.text += log.empty() ? "" : "\nWritten down in " + for_dialog(shown(log), place) + ".";
+    for (const PanelOutcome& panel : outcome.panels) {
+        if (log_written(panel)) {
+            round.text +=
+                "\nWritten down in " + place.path(panel.target.folder / setup_log_name) + ".";
+        }
     }
     return round;
 }
@@ -191,15 +271,11 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     options.place = folder;
     options.gau = gau;
     const PanelChoice every = choose_panels(path_from_utf8(folder), "", true);
-    Place place{every.aircraft, {}, every.targets};
-    place.shipped = shipped_gau(options);
+    Place place{every.aircraft, shipped_gau(options), every.targets};
     if (every.targets.empty()) {
-        std::string why;
-        for (const std::string& line : every.lines) {
-            why += for_dialog(line, place) + "\n";
-        }
-        return refused("Nothing to do here:\n" + why +
-                       "\nChoose the aircraft's folder (the one that holds aircraft.cfg), or "
+        return refused("Nothing to do here: no panel folder with a panel.cfg in " +
+                       place.path(every.aircraft) +
+                       ".\n\nChoose the aircraft's folder (the one that holds aircraft.cfg), or "
                        "the panel folder itself.");
     }
     if (every.targets.size() > 1) {
@@ -234,34 +310,34 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
         }
         // No [Window00] for the gauge: one of the windows the simulator reads.
         if (place.targets.size() > 1) {
-            return refused(for_dialog(shown(target.cfg), place) +
+            return refused(place.path(target.cfg) +
                            " has no [Window00], the main window.\n\nChoose " +
                            target.folder.filename().u8string() +
                            " alone, and then pick the window to put the gauge in.");
         }
-        const int picked = dialogs.pick(for_dialog(shown(target.cfg), place) +
-                                            " has no [Window00], the main window. Pick the "
-                                            "window to put the gauge in:",
-                                        look.windows);
+        const int picked =
+            dialogs.pick(place.path(target.cfg) + " has no [Window00], the main window. Pick the "
+                                                  "window to put the gauge in:",
+                         look.windows);
         if (picked < 0 || picked >= static_cast<int>(look.windows.size())) {
             return cancelled_round();
         }
         options.window = look.windows[picked];
     }
 
-    // The dry runs: the plan of each command, whether it would change anything, and whether the
-    // real run would succeed (the plan foresees what it would meet).
+    // The plans of both commands: whether each would change anything, and whether the real run
+    // would succeed (the plan foresees what it would meet).
     options.dry_run = true;
     options.command = SetupCommand::install;
-    std::string would_install, would_remove;
-    SetupFindings installing, removing;
-    const bool install_ok = run_setup_command(options, &would_install, &installing) == setup_done;
+    const CommandOutcome installing = run_command(options);
     options.command = SetupCommand::remove;
-    const bool remove_ok = run_setup_command(options, &would_remove, &removing) == setup_done;
+    const CommandOutcome removing = run_command(options);
+    const bool install_ok = installing.code == setup_done;
+    const bool remove_ok = removing.code == setup_done;
     // Installed with other bytes in the module than the one to install: an update.
-    const bool stale = installed_all && install_ok && !installing.changed.empty();
+    const bool stale = installed_all && install_ok && changes_files(installing);
 
-    std::vector<std::string> actions;
+    std::vector<const Action*> actions;
     std::string text = place.aircraft.filename().u8string() + ": " + panel_list(place) + "\n";
     if (!installed_all) {
         text += installed_any ? "engine_start is in some of these panels, not in all.\n"
@@ -270,51 +346,40 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
         text += "engine_start is installed, but the engine_start.gau there is not the one "
                 "beside engine_setup.\n";
     } else if (!install_ok) {
-        text += "engine_start is installed, but:\n" + refusal(would_install, place);
+        text += "engine_start is installed, but:\n" + why_not(installing, place);
     } else {
         text += "engine_start is installed, and up to date.\n";
     }
     if (install_ok && (!installed_all || stale)) {
-        actions.push_back(installed_all ? "Update" : "Install");
-        text += "\n" + actions.back() + " would:\n" +
-                lines_starting(would_install, "would ", place) +
-                lines_starting(would_install, "note: ", place);
+        actions.push_back(installed_all ? &update_action : &install_action);
+        text += std::string("\n") + actions.back()->button + " would:\n" +
+                steps_of(installing, Tense::to_do, place) + notes_after(installing, place);
     }
-    if (remove_ok && !removing.changed.empty()) {
-        actions.push_back("Remove");
-        text += "\nRemove would:\n" + lines_starting(would_remove, "would ", place);
+    if (remove_ok && changes_files(removing)) {
+        actions.push_back(&remove_action);
+        text += "\nRemove would:\n" + steps_of(removing, Tense::to_do, place);
     }
     if (actions.empty()) {
         const bool install_refused = !installed_all || stale;
+        const CommandOutcome& outcome = install_refused ? installing : removing;
         const std::string why =
             std::string(install_refused ? "engine_start cannot be installed in "
                                         : "engine_start cannot be removed from ") +
-            panel_list(place) + ":\n" +
-            refusal(install_refused ? would_install : would_remove, place) +
-            "\nNothing was changed.";
-        const bool needs_admin = install_refused ? installing.needs_admin : removing.needs_admin;
-        if (!needs_admin || !dialogs.run_as_administrator) {
+            panel_list(place) + ":\n" + why_not(outcome, place) + "\nNothing was changed.";
+        if (!needs_admin(outcome) || !dialogs.run_as_administrator) {
             return refused(why);
         }
-        // Windows protects the folder: offer engine_setup again with an administrator's rights.
-        if (dialogs.offer(why + "\n\nWindows lets only an administrator change this folder.",
-                          {"Run as administrator"}) != 0) {
-            return cancelled_round();
-        }
-        if (!dialogs.run_as_administrator()) {
-            return {false, DialogIcon::error,
-                    "Windows did not start engine_setup as administrator.", setup_not_done};
-        }
-        Round round;
-        round.handed_over = true;
-        return round;
+        return offer_administrator(dialogs, why);
     }
-    const int chosen = dialogs.offer(text, actions);
+    std::vector<std::string> buttons;
+    for (const Action* action : actions) {
+        buttons.push_back(action->button);
+    }
+    const int chosen = dialogs.offer(text, buttons);
     if (chosen < 0 || chosen >= static_cast<int>(actions.size())) {
         return cancelled_round();
     }
-    options.command = actions[chosen] == "Remove" ? SetupCommand::remove : SetupCommand::install;
-    return act(options, actions[chosen], place);
+    return act(dialogs, options, *actions[chosen], place);
 }
 
 } // namespace

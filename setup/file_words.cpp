@@ -38,10 +38,14 @@ ReadResult read_file(const SetupPath& path, std::size_t limit, std::string* byte
     return result;
 }
 
-bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error) {
+bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error,
+                      FileTrouble* trouble) {
     const WriteOutcome outcome = write_whole(target, bytes);
     if (outcome.failed == WriteStep::none) {
         return true;
+    }
+    if (trouble != nullptr) {
+        *trouble = failure_trouble(target, outcome.code);
     }
     *error = failed(outcome.failed == WriteStep::create ? "cannot write a new file in the folder of"
                                                         : "cannot write",
@@ -49,10 +53,13 @@ bool write_file_whole(const SetupPath& target, std::string_view bytes, std::stri
     return false;
 }
 
-bool delete_file(const SetupPath& path, std::string* error) {
+bool delete_file(const SetupPath& path, std::string* error, FileTrouble* trouble) {
     unsigned long code = 0;
     if (erase_file(path, &code)) {
         return true;
+    }
+    if (trouble != nullptr) {
+        *trouble = failure_trouble(path, code);
     }
     *error = failed("cannot delete", path, code);
     return false;

@@ -24,7 +24,9 @@ ReadResult read_file(const SetupPath& path, std::size_t limit, std::string* byte
 // Writes `bytes` to `target` whole or not at all (write_whole). On failure the target is as it
 // was, no temporary file is left behind, and `error` says why (in trouble_words where one
 // applies).
-bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error);
+// `trouble`, when given, gets the kind of the failure.
+bool write_file_whole(const SetupPath& target, std::string_view bytes, std::string* error,
+                      FileTrouble* trouble = nullptr);
 
 // Deletes the file; a step of its own for the tests' faults (file_faults).
-bool delete_file(const SetupPath& path, std::string* error);
+bool delete_file(const SetupPath& path, std::string* error, FileTrouble* trouble = nullptr);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/commands.h"
+#include "setup/setup_options.h"
 #include "setup/discovery.h"
 #include "setup/planned_files.h"
 

@@ -1,7 +1,7 @@
 #include "setup/setup_log.h"
 
-#include "setup/change_plan.h"
-
+#include <cinttypes>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -11,7 +11,17 @@ constexpr std::size_t log_max_bytes = 8u << 20;
 
 std::string file_line(const LogFile& file) {
     const char* words[] = {"written: ", "copied: ", "deleted: ", "backed up: "};
-    return words[static_cast<int>(file.change)] + shown(file.path);
+    return words[static_cast<int>(file.change)] + shown(file.path) +
+           (file.sign.empty() ? "" : " (" + file.sign + ")");
+}
+
+// FNV-1a, 64 bits: enough to tell one module's bytes from another's.
+std::uint64_t checksum(const std::string& bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
 }
 
 } // namespace
@@ -37,6 +47,12 @@ std::string log_text(const LogBlock& block) {
         text += (i == 0 ? "  outcome: " : "    ") + block.outcome[i] + "\r\n";
     }
     return text + "\r\n";
+}
+
+std::string module_sign(const std::string& bytes) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, checksum(bytes));
+    return "engine_setup's module: " + std::to_string(bytes.size()) + " bytes, checksum " + hex;
 }
 
 LogChange log_change(StepKind kind) {
@@ -67,12 +83,16 @@ void add_lines(std::vector<std::string>* lines, const std::string& text) {
     }
 }
 
-// The log's bytes now; false when there is a log that cannot be read.
+// The log's bytes now; false when there is a log that cannot be read (or a folder of its name).
 bool current_log(const SetupPath& panel_folder, SetupPath* log, std::string* bytes,
                  std::string* error) {
     const SetupPath found = find_child(panel_folder, setup_log_name, FileKind::file);
     *log = found.empty() ? panel_folder / setup_log_name : found;
     if (found.empty()) {
+        if (!find_child(panel_folder, setup_log_name, FileKind::folder).empty()) {
+            *error = shown(*log) + " is a folder, where engine_setup keeps its log";
+            return false;
+        }
         return true;
     }
     switch (read_file(found, log_max_bytes, bytes, error)) {
@@ -88,41 +108,57 @@ bool current_log(const SetupPath& panel_folder, SetupPath* log, std::string* byt
 
 } // namespace
 
+bool module_from_setup(const SetupPath& panel_folder, const std::string& bytes) {
+    const SetupPath log = find_child(panel_folder, setup_log_name, FileKind::file);
+    std::string text, error;
+    if (log.empty() || read_file(log, log_max_bytes, &text, &error) != ReadResult::ok) {
+        return false; // no record: the module counts as the user's
+    }
+    const std::string sign = "(" + module_sign(bytes) + ")\r\n";
+    return text.find(sign) != std::string::npos;
+}
+
 void plan_log(ChangePlan* plan, const std::string& command, const SetupPath& panel_folder,
-              const std::string& said) {
+              const std::vector<Words>& said) {
     if (plan->steps.empty()) {
         return;
     }
     LogBlock block{log_time(), command, {}, {verdicts[0]}};
-    add_lines(&block.outcome, said);
-    for (const FileStep& step : plan->steps) {
-        block.files.push_back({log_change(step.kind), step.path});
-        add_lines(&block.outcome, step.done);
+    for (const Words& line : said) {
+        add_lines(&block.outcome, worded(line));
     }
-    for (const std::string& line : plan->said_after) {
-        add_lines(&block.outcome, line);
+    for (const FileStep& step : plan->steps) {
+        block.files.push_back({log_change(step.kind), step.path,
+                               step.role == StepRole::module_in ? module_sign(step.bytes) : ""});
+        for (const Words& line : step_words(step, Tense::done)) {
+            add_lines(&block.outcome, worded(line));
+        }
+    }
+    for (const Note& note : plan->notes_after) {
+        add_lines(&block.outcome, worded(note_words(note)));
     }
     SetupPath log;
     std::string bytes, error;
     if (!current_log(panel_folder, &log, &bytes, &error)) {
-        plan->refusal = error; // a log that cannot be read now would not be written either
+        // A log that cannot be read now would not be written either.
+        plan->refusal.kind = RefusalKind::log_unreadable;
+        plan->refusal.said = error;
         return;
     }
     const bool existed = file_kind(log) == FileKind::file;
-    add_step(plan, StepKind::write, log, bytes + log_text(block), existed, bytes, "", "");
+    add_step(plan, StepKind::write, StepRole::log, log, bytes + log_text(block), existed, bytes);
 }
 
-void log_refusal(const std::string& command, const SetupPath& panel_folder, LogOutcome outcome,
-                 const std::string& said, std::string* out) {
+bool log_refusal(const std::string& command, const SetupPath& panel_folder, LogOutcome outcome,
+                 const std::vector<Words>& said, std::string* error) {
     if (find_child(panel_folder, setup_log_name, FileKind::file).empty()) {
-        return;
+        return true;
     }
     LogBlock block{log_time(), command, {}, {verdicts[static_cast<int>(outcome)]}};
-    add_lines(&block.outcome, said);
-    std::string error;
-    if (!append_log(panel_folder, block, &error)) {
-        *out += "could not add to " + shown(panel_folder / setup_log_name) + ": " + error + "\n";
+    for (const Words& line : said) {
+        add_lines(&block.outcome, worded(line));
     }
+    return append_log(panel_folder, block, error);
 }
 
 bool append_log(const SetupPath& panel_folder, const LogBlock& block, std::string* error) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "setup/command_line.h"
+#include "setup/command_table.h"
 #include "files/folders.h"
 
 namespace {

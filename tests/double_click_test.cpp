@@ -45,7 +45,8 @@ struct Dialog {
     std::vector<std::string> says;
     int answer; // folder: a Folder; pick, offer: an index, -1 to cancel; outcome: 1 another
     DialogIcon icon = DialogIcon::information; // outcome
-    int fail_write = 0; // a write step to fail from this answer on (file_faults)
+    int fail_write = 0;  // a write step to fail from this answer on (file_faults)
+    bool denied = false; // that step refused as a folder Windows protects refuses it
 };
 
 struct Case {
@@ -102,7 +103,7 @@ void run_case(const Case& c) {
         }
         // Paths in a dialog are kept short: never the aircraft's whole path.
         EXPECT_EQ(text.find(shown(aircraft)), std::string::npos);
-        file_faults = {d.fail_write, 0};
+        file_faults = {d.fail_write, 0, d.denied};
         return &d;
     };
     auto joined = [](const std::vector<std::string>& items) {
@@ -134,6 +135,8 @@ void run_case(const Case& c) {
         EXPECT_TRUE(d == nullptr || d->icon == icon) << text;
         return d != nullptr && d->answer == 1;
     };
+    // Started again as administrator: nothing more of this run.
+    dialogs.run_as_administrator = [] { return true; };
     const int code = run_double_click(dialogs, shown(root / "engine_start.gau"));
     file_faults = {0, 0};
     EXPECT_EQ(code, c.exit);
@@ -300,6 +303,19 @@ std::vector<Case> cases() {
          1,
          {{"panel/panel.cfg", "="}},
          false},
+        // A write Windows refuses as it refuses one in a protected folder: the offer to run as
+        // administrator, with the folder as it was.
+        {"refused_write_offers_administrator",
+         {one, {"panel/panel.cfg", plain}},
+         {start_fresh,
+          {offer_dialog, {"=Install"}, 0, DialogIcon::information, 1, true},
+          {offer_dialog,
+           {"=Run as administrator", "Could not install in panel/panel.cfg",
+            "cannot write panel/panel.cfg.engine_start.bak", "the panel folder is as it was",
+            "Windows lets only an administrator change this folder."},
+           0}},
+         0,
+         {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "-"}}},
         {"failed_write_is_an_error",
          {one, {"panel/panel.cfg", plain}},
          {start_fresh,

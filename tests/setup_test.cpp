@@ -21,6 +21,7 @@
 #include "setup/command_line.h"
 #include "files/program.h"
 #include "setup/folder_names.h"
+#include "setup/setup_log.h"
 #include "tests/setup_files.h"
 
 namespace {
@@ -41,6 +42,12 @@ std::string wide(const std::string& text) {
         out += '\0';
     }
     return out;
+}
+
+// A panel folder's log as engine_setup leaves it after copying `bytes` in as its module.
+std::string log_of_copy(const std::string& bytes) {
+    return "2026-12-15 06:09:16 engine_setup install \"Plane\"\r\n  copied: engine_start.gau (" +
+           module_sign(bytes) + ")\r\n  outcome: done\r\n\r\n";
 }
 
 struct Step {
@@ -66,6 +73,7 @@ enum Setting : unsigned {
     hard_linked = 64,
     cfg_linked = 128,
     folder_linked = 256,
+    hold_log = 512, // panel/engine_setup.log held by another program during the steps
 };
 
 using MoreFiles = std::vector<std::pair<std::string, std::string>>;
@@ -221,7 +229,8 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
     {
         std::vector<std::unique_ptr<HeldFile>> held;
         for (const auto& [setting, name] :
-             {std::pair{hold_gau, "engine_start.gau"}, std::pair{hold_panel, "panel.cfg"}}) {
+             {std::pair{hold_gau, "engine_start.gau"}, std::pair{hold_panel, "panel.cfg"},
+              std::pair{hold_log, "engine_setup.log"}}) {
             if (row.settings & setting) {
                 held.push_back(std::make_unique<HeldFile>(tree.aircraft / "panel" / name));
             }
@@ -296,6 +305,11 @@ std::vector<Row> fixture_rows() {
     const std::vector<std::string> remove = {"remove", "{aircraft}"};
     auto with = [](std::vector<std::string> args, std::vector<std::string> more) {
         args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    // The command line without its last word (install's module, to name another).
+    auto remove_of = [](std::vector<std::string> args) {
+        args.pop_back();
         return args;
     };
     // The panel folder after a first install into `text` that made it `result`.
@@ -540,7 +554,8 @@ std::vector<Row> fixture_rows() {
         Row{"remove_renumbers",
             titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
                 "\r\ngauge02=b\r\ngauge03=c\r\n",
-            {{with(remove, {"--dry-run"}),
+            {{install, 0, {"already installed: gauge01", "copied"}},
+             {with(remove, {"--dry-run"}),
               0,
               {"would remove line 6", "would renumber", "would delete"}},
              {remove,
@@ -549,8 +564,7 @@ std::vector<Row> fixture_rows() {
                "gauge03 -> gauge02", "deleted", "kept the original panel.cfg"}}},
             {{"panel.cfg", titles + "[Window00]\r\ngauge00=a\r\ngauge01=b\r\ngauge02=c\r\n"},
              {panel_bak, titles + "[Window00]\r\ngauge00=a\r\ngauge01=" + ours +
-                             "\r\ngauge02=b\r\ngauge03=c\r\n"}}}
-            .with_files({{"panel/engine_start.gau", module}}),
+                             "\r\ngauge02=b\r\ngauge03=c\r\n"}}},
         Row{"no_fsuipc",
             installed,
             {{check,
@@ -815,6 +829,121 @@ std::vector<Row> fixture_rows() {
            0,
            {"verdict: ready"}}},
          after_install(plain, plain_installed)},
+        // Backups over successive changes: each new text kept once, under a number of its own.
+        {"backups_over_successive_changes",
+         plain,
+         {{install, 0, {}},
+          {remove, 0, {}},
+          {{"=edit", "panel/panel.cfg", plain + "gauge01=x!y\r\n"}, 0, {}},
+          {install, 0, {"panel.cfg.engine_start.2.bak"}},
+          {remove, 0, {}},
+          {{"=edit", "panel/panel.cfg", plain + "gauge01=x!y\r\ngauge02=z!w\r\n"}, 0, {}},
+          {install, 0, {"panel.cfg.engine_start.3.bak"}},
+          {remove, 0, {}},
+          {install, 0, {"gauge03="}}},
+         {{"panel.cfg", plain + "gauge01=x!y\r\ngauge02=z!w\r\ngauge03=" + ours + "\r\n"},
+          {panel_bak, plain},
+          {"panel.cfg.engine_start.2.bak", plain + "gauge01=x!y\r\n"},
+          {"panel.cfg.engine_start.3.bak", plain + "gauge01=x!y\r\ngauge02=z!w\r\n"},
+          {"engine_start.gau", module}}},
+        Row{"backup_numbered_past_9999",
+            plain,
+            {{install, 0, {"panel.cfg.engine_start.10001.bak"}}},
+            {{"panel.cfg", plain_installed},
+             {"panel.cfg.engine_start.9999.bak", "older"},
+             {"panel.cfg.engine_start.10000.bak", "old"},
+             {"panel.cfg.engine_start.10001.bak", plain},
+             {"engine_start.gau", module}}}
+            .with_files({{"panel/panel.cfg.engine_start.9999.bak", "older"},
+                         {"panel/panel.cfg.engine_start.10000.bak", "old"}}),
+        // Remove after updates: what the user had before the first install comes back, never
+        // a module engine_setup put there itself.
+        Row{"remove_after_one_update",
+            plain,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {}},
+             {install, 0, {"kept the other"}},
+             {remove, 0, {"deleted"}},
+             {remove, 0, {"no engine_start line"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau.bak", fake_module(false, 1)}}}
+            .with_files({{"root/v1/engine_start.gau", fake_module(false, 1)}}),
+        Row{"remove_after_two_updates",
+            plain,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {}},
+             {with(remove_of(install), {"{root}/v2/engine_start.gau"}), 0, {}},
+             {install, 0, {}},
+             {remove, 0, {"deleted"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau.bak", fake_module(false, 1)},
+             {"engine_start.gau.2.bak", fake_module(false, 2)}}}
+            .with_files({{"root/v1/engine_start.gau", fake_module(false, 1)},
+                         {"root/v2/engine_start.gau", fake_module(false, 2)}}),
+        Row{"remove_after_one_update_over_the_users_module",
+            plain,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {}},
+             {install, 0, {}},
+             {remove,
+              0,
+              {"put back the engine_start.gau that install replaced: ",
+               "engine_start.gau.bak copied to"}},
+             {remove, 0, {"is the one that was there before engine_setup: left as it is"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau", other_module},
+             {"engine_start.gau.bak", other_module},
+             {"engine_start.gau.2.bak", fake_module(false, 1)}}}
+            .with_files({{"panel/engine_start.gau", other_module},
+                         {"root/v1/engine_start.gau", fake_module(false, 1)}}),
+        Row{"remove_after_two_updates_over_the_users_module",
+            plain,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {}},
+             {with(remove_of(install), {"{root}/v2/engine_start.gau"}), 0, {}},
+             {install, 0, {}},
+             {remove, 0, {"put back"}},
+             {remove, 0, {"left as it is"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau", other_module},
+             {"engine_start.gau.bak", other_module},
+             {"engine_start.gau.2.bak", fake_module(false, 1)},
+             {"engine_start.gau.3.bak", fake_module(false, 2)}}}
+            .with_files({{"panel/engine_start.gau", other_module},
+                         {"root/v1/engine_start.gau", fake_module(false, 1)},
+                         {"root/v2/engine_start.gau", fake_module(false, 2)}}),
+        // A module beside our line that engine_setup did not put there (no log says so) is the
+        // user's: remove takes the line out and leaves the module.
+        Row{"remove_leaves_a_module_it_did_not_put_there",
+            installed,
+            {{remove, 0, {"removed line 6", "was not put there by engine_setup", "left as it is"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", other_module}}}
+            .with_files({{"panel/engine_start.gau", other_module}}),
+        // The log: a folder of its name, a log in use; nothing is changed without it.
+        Row{"log_a_folder",
+            plain,
+            {{install, 1, {"engine_setup.log is a folder", "nothing changed"}}},
+            as_before}
+            .with_files({{"panel/engine_setup.log/notes.txt", "mine"}}),
+        Row{"log_in_use",
+            plain,
+            {{install, 1, {"engine_setup.log: in use", "nothing changed"}}},
+            as_before}
+            .with_files({{"panel/engine_setup.log", "earlier\r\n"}})
+            .with_setting(hold_log),
+        Row{"no_log_for_a_refused_dry_run_or_no_change",
+            installed,
+            {{install, 0, {"is already the one to install"}},
+             {with(remove, {"--dry-run", "--gau", "{root}/notes.txt"}), 0, {"would remove"}},
+             {with(install, {"--dry-run", "--window", "Window07"}), 0, {"already installed"}},
+             {with(remove_of(install), {"{root}/notes.txt", "--dry-run"}),
+              1,
+              {"is not engine_start.gau"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}, {"root/notes.txt", "not a module"}})
+            .with_log({"-"}),
         {"no_panel",
          "",
          {{install, 1, {"no panel folder with a panel.cfg"}},
@@ -987,18 +1116,23 @@ std::vector<Row> log_rows() {
     const std::vector<std::string> remove = {"remove", "{aircraft}"};
     const Files installed = {
         {"panel.cfg", plain_installed}, {"engine_start.gau", module}, {panel_bak, plain}};
-    const std::string install_block =
+    const std::vector<std::string> install_block = {
         " engine_setup install \"{aircraft}\" --gau {gau}\r\n"
         "  backed up: {panel}/panel.cfg.engine_start.bak\r\n"
-        "  copied: {panel}/engine_start.gau\r\n"
-        "  written: {panel}/panel.cfg\r\n"
+        "  copied: {panel}/engine_start.gau (engine_setup's module: " +
+            std::to_string(module.size()) + " bytes, checksum ",
+        ")\r\n  written: {panel}/panel.cfg\r\n"
         "  outcome: done\r\n"
         "    kept the original panel.cfg as {panel}/panel.cfg.engine_start.bak\r\n"
         "    copied {gau} to {panel}/engine_start.gau\r\n"
         "    added line 7 to [Window00] of {panel}/panel.cfg: gauge01=" +
-        ours + "\r\n\r\n";
+            ours + "\r\n\r\n"};
+    auto then = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), install_block.begin(), install_block.end());
+        return more;
+    };
     return {
-        Row{"log_install", plain, {{install, 0, {}}}, installed}.with_log({install_block}),
+        Row{"log_install", plain, {{install, 0, {}}}, installed}.with_log(install_block),
         Row{"log_not_by_check_dry_run_or_refusal",
             plain,
             {{check, 1, {}},
@@ -1011,10 +1145,10 @@ std::vector<Row> log_rows() {
             {{install, 0, {}},
              {{"install", "{aircraft}", "--gau", "{aircraft}/aircraft.cfg"}, 1, {}}},
             installed}
-            .with_log({install_block,
-                       " engine_setup install \"{aircraft}\" --gau \"{aircraft}/aircraft.cfg\"\r\n"
-                       "  no file changed\r\n  outcome: refused; nothing changed\r\n",
-                       "is not engine_start.gau"}),
+            .with_log(
+                then({" engine_setup install \"{aircraft}\" --gau \"{aircraft}/aircraft.cfg\"\r\n"
+                      "  no file changed\r\n  outcome: refused; nothing changed\r\n",
+                      "is not engine_start.gau"})),
         Row{"log_install_then_remove",
             plain,
             {{install, 0, {}},
@@ -1022,11 +1156,11 @@ std::vector<Row> log_rows() {
              {{"remove", "{aircraft}", "--dry-run"}, 0, {}},
              {remove, 0, {}}},
             {{"panel.cfg", "="}, {panel_bak, plain}}}
-            .with_log({install_block,
-                       " engine_setup remove \"{aircraft}\"\r\n  written: {panel}/panel.cfg\r\n"
-                       "  deleted: {panel}/engine_start.gau\r\n  outcome: done\r\n",
-                       "    removed line 7 from [Window00] of {panel}/panel.cfg",
-                       "    left behind: {panel}/panel.cfg.engine_start.bak"}),
+            .with_log(
+                then({" engine_setup remove \"{aircraft}\"\r\n  written: {panel}/panel.cfg\r\n"
+                      "  deleted: {panel}/engine_start.gau\r\n  outcome: done\r\n",
+                      "    removed line 7 from [Window00] of {panel}/panel.cfg",
+                      "    left behind: {panel}/panel.cfg.engine_start.bak"})),
     };
 }
 
@@ -1037,14 +1171,41 @@ TEST(Setup, LogTable) {
     }
 }
 
-// A change that fails is put back and adds a block that says so to the log there; each block
-// starts with the local time.
-TEST(Setup, LogOfAFailure) {
-    const fs::path root = fresh_folder("setup_log_failure");
+// A simulator in `root` with one aircraft whose panel.cfg has a [Window00], and the module to
+// install beside it: the aircraft's panel folder.
+fs::path small_plane(const fs::path& root) {
     const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
     fs::create_directories(root / "Sim" / "Modules");
     write_all(root / "engine_start.gau", module);
     write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
+    return panel;
+}
+
+// A log too large to read whole is started again: the change goes on, its block is the log's
+// first, and it still tells engine_setup's module from the user's. (Apart from the table: 8 MiB.)
+TEST(Setup, AnOversizedLogIsStartedAgain) {
+    const fs::path root = fresh_folder("setup_oversized_log");
+    const fs::path panel = small_plane(root);
+    write_all(panel / "engine_setup.log", std::string((8u << 20) + 1, 'x'));
+    std::string out;
+    EXPECT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
+              0)
+        << out;
+    const std::string log = read_all(panel / "engine_setup.log");
+    EXPECT_LT(log.size(), 4096u);
+    EXPECT_NE(log.find("engine_setup install"), std::string::npos) << log;
+    EXPECT_EQ(log.find("xxxx"), std::string::npos);
+    out.clear();
+    EXPECT_EQ(run_setup({"remove", shown(panel)}, &out), 0) << out;
+    EXPECT_NE(out.find("deleted"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(panel / "engine_start.gau"));
+}
+
+// A change that fails is put back and adds a block that says so to the log there; each block
+// starts with the local time.
+TEST(Setup, LogOfAFailure) {
+    const fs::path root = fresh_folder("setup_log_failure");
+    const fs::path panel = small_plane(root);
     std::string out;
     ASSERT_EQ(run_setup({"install", shown(panel), "--gau", shown(root / "engine_start.gau")}, &out),
               0)
@@ -1087,11 +1248,14 @@ TEST(Setup, AFailureAtAnyStepLeavesTheFolderAsItWas) {
          "remove",
          {{"panel.cfg", installed},
           {"engine_start.gau", module},
+          {"engine_setup.log", log_of_copy(module)},
           {"engine_start.gau.bak", fake_module(false, 7)}},
          12},
         {"remove: a backup, panel.cfg, the module deleted",
          "remove",
-         {{"panel.cfg", installed}, {"engine_start.gau", module}},
+         {{"panel.cfg", installed},
+          {"engine_start.gau", module},
+          {"engine_setup.log", log_of_copy(module)}},
          9},
     };
     for (const Case& c : cases) {
@@ -1111,7 +1275,15 @@ TEST(Setup, AFailureAtAnyStepLeavesTheFolderAsItWas) {
                 {c.command, shown(panel), "--gau", shown(root / "engine_start.gau")}, out);
             const int steps = file_faults.steps;
             file_faults = {0, 0};
-            return std::tuple{code, steps, files_differ(files_in(panel), before)};
+            // A log there takes the failure's block after its own bytes.
+            Files after = files_in(panel);
+            if (before.count("engine_setup.log")) {
+                EXPECT_EQ(after["engine_setup.log"].rfind(before["engine_setup.log"], 0), 0u);
+                after.erase("engine_setup.log");
+            }
+            Files was = before;
+            was.erase("engine_setup.log");
+            return std::tuple{code, steps, files_differ(after, was)};
         };
         std::string out;
         const auto [clean_code, steps, changed] = run_once(0, &out);

@@ -1,0 +1,28 @@
+// What a run of engine_setup is asked to do, and how it answers: the command, the place and the
+// options, and the exit codes. The commands, the model they read and both faces share these.
+#pragma once
+
+#include <string>
+
+// Exit codes.
+constexpr int setup_done = 0;          // done (check: the gauge will load and FSUIPC is there)
+constexpr int setup_not_done = 1;      // refused, failed, or (check) it will not load
+constexpr int setup_wrong_command = 2; // a wrong command line
+
+enum class SetupCommand { install, check, remove };
+
+struct SetupOptions {
+    SetupCommand command = SetupCommand::check;
+    std::string place;     // UTF-8
+    std::string panel;     // --panel
+    std::string window;    // --window
+    std::string gau;       // --gau
+    std::string simulator; // --simulator: the simulator's folder, for an aircraft kept elsewhere
+    bool all = false;
+    bool dry_run = false;
+};
+
+// What check noted of a panel, for the faces (the other commands say it in their outcome).
+struct SetupFindings {
+    bool installed = false; // a gauge line of ours
+};
