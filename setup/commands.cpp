@@ -231,10 +231,16 @@ bool gives_what_was_asked(const Place& place) {
     const CheckFacts facts =
         gather_check(place.options, place.choice, place.target(), planned_files(plan));
     if (place.options.command == SetupCommand::install) {
-        return gauge_will_load(facts) ||
-               refuse(place, RefusalKind::model,
-                      "after this change the simulator would still not load engine_start: " +
-                          load_problem(facts));
+        if (gauge_will_load(facts)) {
+            return true;
+        }
+        // What keeps the line from being read (a section written twice) is named with it.
+        std::string why = load_problem(facts);
+        if (facts.line.state == GaugeLine::not_read && !facts.line.unread.empty()) {
+            why += " (" + facts.line.unread + ")";
+        }
+        return refuse(place, RefusalKind::model,
+                      "after this change the simulator would still not load engine_start: " + why);
     }
     if (nothing_of_ours(facts)) {
         return true;

@@ -659,6 +659,20 @@ std::vector<Row> fixture_rows() {
              {install, 1, {"already installed", "[Window00] is written twice", "nothing changed"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}}),
+        // Install judges the folder as its change would leave it, and refuses where the
+        // simulator would still not load the gauge.
+        Row{"install_refused_where_the_gauge_would_not_load",
+            plain,
+            {{{"=edit", "aircraft.cfg", one_variation + engines(1, 2)}, 0, {}},
+             {install, 1, {"would still not load", "jet engines", "nothing changed"}},
+             {{"=edit", "aircraft.cfg", "[fltsim.0]\r\ntitle=Plane\r\npanel=2d\r\n"}, 0, {}},
+             {{"install", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"no variation of the aircraft uses this panel folder", "nothing changed"}},
+             {{"=edit", "aircraft.cfg", one_variation}, 0, {}},
+             {{"=edit", "panel/panel.cfg", plain + "[Window00]\r\ngauge00=c!d\r\n"}, 0, {}},
+             {install, 1, {"[Window00] is written twice", "nothing changed"}}},
+            {{"panel.cfg", plain + "[Window00]\r\ngauge00=c!d\r\n"}}},
         Row{"window_titles_written_twice",
             titles + "[Window00]\r\ngauge00=" + ours + "\r\n[Window Titles]\r\nWindow00=Main\r\n",
             {{check,
