@@ -7,7 +7,7 @@
 // none.
 #pragma once
 
-#include "setup/panel_text.h"
+#include "setup/reading/panel_text.h"
 
 #include <string>
 #include <string_view>

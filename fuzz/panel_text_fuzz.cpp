@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "setup/aircraft.h"
-#include "setup/panel_text.h"
+#include "setup/reading/aircraft.h"
+#include "setup/reading/panel_text.h"
 #include "fuzz/panel_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

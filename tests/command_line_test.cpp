@@ -3,8 +3,8 @@
 // and what each asks for, read back from the options it fills.
 #include <gtest/gtest.h>
 
-#include "setup/command_line.h"
-#include "setup/command_table.h"
+#include "setup/faces/command_line.h"
+#include "setup/commands/command_table.h"
 #include "files/folders.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "setup/double_click.h"
-#include "setup/file_words.h"
-#include "setup/last_folder.h"
+#include "setup/faces/double_click.h"
+#include "setup/reading/file_words.h"
+#include "setup/faces/last_folder.h"
 #include "tests/setup_files.h"
 
 namespace {

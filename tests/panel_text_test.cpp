@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "setup/aircraft.h"
-#include "setup/panel_text.h"
+#include "setup/reading/aircraft.h"
+#include "setup/reading/panel_text.h"
 #include "fuzz/panel_round_trip.h"
 
 namespace {

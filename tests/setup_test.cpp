@@ -17,11 +17,11 @@
 #include <sys/wait.h>
 #endif
 
-#include "setup/check.h"
-#include "setup/command_line.h"
+#include "setup/commands/check.h"
+#include "setup/faces/command_line.h"
 #include "files/program.h"
-#include "setup/folder_names.h"
-#include "setup/setup_log.h"
+#include "setup/reading/folder_names.h"
+#include "setup/changes/setup_log.h"
 #include "tests/setup_files.h"
 
 namespace {

@@ -1,0 +1,300 @@
+#include "setup/faces/dialogs_win32.h"
+
+#include "files/program.h"
+#include "files/wide_text.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const wchar_t* title = L"engine_setup";
+
+// A message box's text with Windows' line endings.
+std::wstring box_text(const std::string& text) {
+    std::wstring out;
+    for (wchar_t c : wide_text(text)) {
+        if (c == L'\n') {
+            out += L'\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+// ---- The folder dialog ------------------------------------------------------------------------
+
+struct FolderDialog {
+    std::wstring start; // the folder it opens at; empty: the desktop
+    std::wstring typed; // what its box held when OK was pressed, or a path it found no folder at
+    WNDPROC procedure;  // the dialog's own window procedure
+};
+// The folder dialog open now (one at a time, on this thread).
+FolderDialog* open_folder_dialog = nullptr;
+
+// The folder dialog's window procedure, seen first: what the box holds when OK is pressed is
+// kept (not every implementation of the dialog goes by a path typed there).
+LRESULT CALLBACK folder_window(HWND window, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_COMMAND && LOWORD(w) == IDOK) {
+        wchar_t text[MAX_PATH] = {};
+        GetWindowTextW(FindWindowExW(window, nullptr, L"Edit", nullptr), text, MAX_PATH);
+        open_folder_dialog->typed = text;
+    }
+    return CallWindowProcW(open_folder_dialog->procedure, window, message, w, l);
+}
+
+int CALLBACK folder_callback(HWND window, UINT message, LPARAM param, LPARAM) {
+    if (message == BFFM_INITIALIZED) {
+        if (!open_folder_dialog->start.empty()) {
+            SendMessageW(window, BFFM_SETSELECTIONW, TRUE,
+                         reinterpret_cast<LPARAM>(open_folder_dialog->start.c_str()));
+        }
+        open_folder_dialog->procedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(folder_window)));
+    } else if (message == BFFM_VALIDATEFAILEDW) {
+        // A path typed that is no folder: taken all the same, and what it is said afterwards.
+        open_folder_dialog->typed = reinterpret_cast<const wchar_t*>(param);
+        return 0;
+    }
+    return 0;
+}
+
+// A path typed whole: C:\... or \\server\...; the box holds a folder's display name otherwise.
+bool whole_path(const std::wstring& text) {
+    return (text.size() > 2 && text[1] == L':' && (text[2] == L'\\' || text[2] == L'/')) ||
+           text.rfind(L"\\\\", 0) == 0;
+}
+
+bool choose_folder(const std::string& start, std::string* folder) {
+    // The dialog with an edit box needs OLE on this thread.
+    const HRESULT ole = OleInitialize(nullptr);
+    FolderDialog dialog{wide_text(start), L"", nullptr};
+    open_folder_dialog = &dialog;
+    BROWSEINFOW info = {};
+    info.hwndOwner = GetConsoleWindow();
+    info.lpszTitle = L"Choose the aircraft folder: the one that holds aircraft.cfg and the "
+                     L"panel folder. A path may be typed or pasted below.";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_VALIDATE;
+    info.lpfn = folder_callback;
+    bool chosen = false;
+    LPITEMIDLIST list = SHBrowseForFolderW(&info);
+    if (whole_path(dialog.typed)) {
+        *folder = utf8_text(dialog.typed.c_str());
+        chosen = true;
+    } else if (list != nullptr) {
+        wchar_t path[MAX_PATH] = {};
+        if (SHGetPathFromIDListW(list, path)) {
+            *folder = utf8_text(path);
+            chosen = true;
+        }
+    }
+    CoTaskMemFree(list);
+    open_folder_dialog = nullptr;
+    if (SUCCEEDED(ole)) {
+        OleUninitialize();
+    }
+    return chosen;
+}
+
+// ---- A dialog of text, an optional list and a row of buttons ------------------------------------
+// Built in memory (Windows XP has no task dialogs), laid out when it opens: the text measured in
+// the dialog's font, the list below it, the buttons at the bottom right.
+
+constexpr WORD text_id = 100;
+constexpr WORD list_id = 101;
+constexpr WORD first_button_id = 200;
+
+struct ChoiceDialog {
+    std::wstring text;
+    std::vector<std::wstring> items;   // the list; empty: none
+    std::vector<std::wstring> buttons; // the last is Cancel
+    int item = -1;                     // the item chosen
+};
+
+// A dialog template, written word by word.
+struct Template {
+    std::vector<WORD> words;
+    void align() {
+        if (words.size() % 2 != 0) {
+            words.push_back(0);
+        }
+    }
+    void dword(DWORD value) {
+        words.push_back(LOWORD(value));
+        words.push_back(HIWORD(value));
+    }
+    void text(const std::wstring& value) {
+        words.insert(words.end(), value.begin(), value.end());
+        words.push_back(0);
+    }
+    void item(DWORD style, WORD id, WORD control_class, const std::wstring& caption) {
+        align();
+        dword(style | WS_CHILD | WS_VISIBLE);
+        dword(0);
+        words.insert(words.end(), {0, 0, 10, 10, id, 0xFFFF, control_class});
+        text(caption);
+        words.push_back(0); // no creation data
+    }
+};
+
+void place(HWND dialog, int id, int x, int y, int width, int height) {
+    SetWindowPos(GetDlgItem(dialog, id), nullptr, x, y, width, height, SWP_NOZORDER);
+}
+
+void lay_out(HWND window, const ChoiceDialog& dialog) {
+    RECT unit = {7, 7, 280, 14}; // margin, text width, button height, in dialog units
+    MapDialogRect(window, &unit);
+    const int margin = unit.left, width = unit.right, button_height = unit.bottom;
+    RECT min_button = {50, 0, 4, 0};
+    MapDialogRect(window, &min_button);
+
+    HWND text = GetDlgItem(window, text_id);
+    HDC dc = GetDC(text);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    RECT measured = {0, 0, width, 0};
+    DrawTextW(dc, dialog.text.c_str(), -1, &measured,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+    std::vector<int> button_widths;
+    int buttons_width = 0;
+    for (const std::wstring& caption : dialog.buttons) {
+        RECT r = {0, 0, 0, 0};
+        DrawTextW(dc, caption.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
+        button_widths.push_back(std::max<int>(min_button.left, r.right + 2 * min_button.right));
+        buttons_width += button_widths.back() + margin;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+
+    int y = margin;
+    place(window, text_id, margin, y, width, measured.bottom);
+    y += measured.bottom + margin;
+    if (!dialog.items.empty()) {
+        const int rows = std::min<int>(static_cast<int>(dialog.items.size()), 8);
+        const int height =
+            rows * static_cast<int>(SendDlgItemMessageW(window, list_id, LB_GETITEMHEIGHT, 0, 0)) +
+            4;
+        place(window, list_id, margin, y, width, height);
+        y += height + margin;
+    }
+    int x = margin + width - buttons_width + margin;
+    for (std::size_t i = 0; i < dialog.buttons.size(); ++i) {
+        place(window, static_cast<int>(first_button_id + i), x, y, button_widths[i], button_height);
+        x += button_widths[i] + margin;
+    }
+    y += button_height + margin;
+
+    RECT frame = {0, 0, width + 2 * margin, y};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int frame_width = frame.right - frame.left, frame_height = frame.bottom - frame.top;
+    SetWindowPos(window, HWND_TOP, work.left + (work.right - work.left - frame_width) / 2,
+                 work.top + std::max<int>(0, (work.bottom - work.top - frame_height) / 2),
+                 frame_width, frame_height, 0);
+}
+
+INT_PTR CALLBACK choice_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    ChoiceDialog* dialog = reinterpret_cast<ChoiceDialog*>(GetWindowLongPtrW(window, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        dialog = reinterpret_cast<ChoiceDialog*>(l);
+        SetWindowLongPtrW(window, DWLP_USER, l);
+        SetDlgItemTextW(window, text_id, dialog->text.c_str());
+        for (const std::wstring& item : dialog->items) {
+            SendDlgItemMessageW(window, list_id, LB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(item.c_str()));
+        }
+        SendDlgItemMessageW(window, list_id, LB_SETCURSEL, 0, 0);
+        lay_out(window, *dialog);
+        SetForegroundWindow(window);
+        SetFocus(GetDlgItem(window, dialog->items.empty() ? first_button_id : list_id));
+        return FALSE; // the focus is set
+    case WM_COMMAND: {
+        const int id = LOWORD(w);
+        if (id == list_id && HIWORD(w) == LBN_DBLCLK) {
+            dialog->item =
+                static_cast<int>(SendDlgItemMessageW(window, list_id, LB_GETCURSEL, 0, 0));
+            EndDialog(window, 0);
+        } else if (id == IDCANCEL) {
+            EndDialog(window, static_cast<INT_PTR>(dialog->buttons.size() - 1));
+        } else if (id >= first_button_id &&
+                   id < first_button_id + static_cast<int>(dialog->buttons.size())) {
+            dialog->item =
+                static_cast<int>(SendDlgItemMessageW(window, list_id, LB_GETCURSEL, 0, 0));
+            EndDialog(window, id - first_button_id);
+        }
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
+
+// Shows the dialog; the index of the button pressed (Cancel, the last, when it was closed).
+int show_choice(ChoiceDialog* dialog) {
+    Template t;
+    t.dword(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    t.dword(0);
+    t.words.push_back(
+        static_cast<WORD>(1 + (dialog->items.empty() ? 0 : 1) + dialog->buttons.size()));
+    t.words.insert(t.words.end(), {0, 0, 100, 100, 0, 0}); // place, size; no menu, no class
+    t.text(title);
+    t.words.push_back(8);
+    t.text(L"MS Shell Dlg");
+    t.item(SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, text_id, 0x0082, L"");
+    if (!dialog->items.empty()) {
+        t.item(WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, list_id,
+               0x0083, L"");
+    }
+    for (std::size_t i = 0; i < dialog->buttons.size(); ++i) {
+        t.item(WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+               static_cast<WORD>(first_button_id + i), 0x0080, dialog->buttons[i]);
+    }
+    const INT_PTR pressed = DialogBoxIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.words.data()),
+        GetConsoleWindow(), choice_procedure, reinterpret_cast<LPARAM>(dialog));
+    return pressed < 0 ? static_cast<int>(dialog->buttons.size() - 1) : static_cast<int>(pressed);
+}
+
+int pick(const std::string& text, const std::vector<std::string>& items) {
+    ChoiceDialog dialog{box_text(text), {}, {L"OK", L"Cancel"}};
+    for (const std::string& item : items) {
+        dialog.items.push_back(wide_text(item));
+    }
+    return show_choice(&dialog) == 0 ? dialog.item : -1;
+}
+
+int offer(const std::string& text, const std::vector<std::string>& actions) {
+    ChoiceDialog dialog{box_text(text), {}, {}};
+    for (const std::string& action : actions) {
+        dialog.buttons.push_back(wide_text(action));
+    }
+    dialog.buttons.push_back(L"Cancel");
+    const int pressed = show_choice(&dialog);
+    return pressed + 1 < static_cast<int>(dialog.buttons.size()) ? pressed : -1;
+}
+
+bool outcome(DialogIcon icon, const std::string& text) {
+    const UINT icons[] = {MB_ICONINFORMATION, MB_ICONWARNING, MB_ICONERROR};
+    return MessageBoxW(GetConsoleWindow(), box_text(text).c_str(), title,
+                       MB_YESNO | icons[static_cast<int>(icon)] | MB_SETFOREGROUND) == IDYES;
+}
+
+// The same program again, elevated; it starts with the folder dialog, as after a double click.
+bool run_as_administrator() {
+    const FilePath program = program_path();
+    if (program.empty()) {
+        return false;
+    }
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(GetConsoleWindow(), L"runas", program.c_str(),
+                                                   nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+}
+
+} // namespace
+
+SetupDialogs windows_dialogs() {
+    return {choose_folder, pick, offer, outcome, run_as_administrator};
+}

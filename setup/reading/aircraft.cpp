@@ -1,0 +1,65 @@
+#include "setup/reading/aircraft.h"
+
+#include <algorithm>
+#include <set>
+
+#include "setup/reading/names.h"
+
+std::vector<Variation> read_variations(const PanelText& aircraft_cfg) {
+    std::vector<Variation> variations;
+    for (const PanelSection& section : aircraft_cfg.sections) {
+        if (section.name.size() < 7 || !same_name(section.name.substr(0, 7), "fltsim.")) {
+            continue;
+        }
+        const std::string panel = section_value(aircraft_cfg, section, "panel");
+        variations.push_back({section.name, section_value(aircraft_cfg, section, "title"),
+                              panel.empty() ? "panel" : "panel." + panel});
+    }
+    return variations;
+}
+
+std::vector<std::string> panels_used(const std::vector<Variation>& variations) {
+    std::vector<std::string> names;
+    for (const Variation& variation : variations) {
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& n) { return same_name(n, variation.panel); })) {
+            names.push_back(variation.panel);
+        }
+    }
+    return names;
+}
+
+EngineData read_engines(const PanelText& text) {
+    EngineData engines;
+    const PanelSection* section = find_section(text, "GeneralEngineData");
+    if (section == nullptr) {
+        return engines;
+    }
+    engines.stated = true;
+    engines.line = section->header;
+    engines.type_value = section_value(text, *section, "engine_type");
+    if (!engines.type_value.empty()) {
+        const std::string& v = engines.type_value;
+        engines.type = v.size() == 1 && v[0] >= '0' && v[0] <= '5'
+                           ? static_cast<EngineType>(v[0] - '0')
+                           : EngineType::other;
+    }
+    std::set<int> numbers;
+    for (const std::string& key : section_keys(text, *section)) {
+        if (const int n = name_number(key, "engine."); n >= 0) {
+            numbers.insert(n);
+        }
+    }
+    engines.count = static_cast<int>(numbers.size());
+    return engines;
+}
+
+std::vector<int> start_order(int count) {
+    std::vector<int> order;
+    for (const int engine : {3, 4, 2, 1}) {
+        if (engine <= count) {
+            order.push_back(engine);
+        }
+    }
+    return order;
+}
