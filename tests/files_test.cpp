@@ -25,20 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test_files::fresh_folder;
 using test_files::read_all;
 using test_files::write_all;
-
-// A folder of the test's own, empty.
-fs::path fresh_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / fs::u8path(name);
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The names in a folder with their bytes, sorted: "name=bytes".
 std::vector<std::string> contents(const fs::path& dir) {

@@ -24,20 +24,9 @@ namespace setup_files {
 
 namespace fs = std::filesystem;
 
+using test_files::fresh_folder;
 using test_files::read_all;
 using test_files::write_all;
-
-// A folder of the test's own, empty; read-only files in it made writable first.
-inline fs::path fresh_folder(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / fs::u8path(name);
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
-    }
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The files of a folder (not below it), by name, with their bytes.
 using Files = std::map<std::string, std::string>;

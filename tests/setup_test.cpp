@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <regex>
@@ -116,11 +117,20 @@ struct Row {
 
 using Runner = std::function<int(const std::vector<std::string>& args, std::string* out)>;
 
-// engine_setup itself, beside this program: its exit code, and all it printed.
+// Another engine_setup to run the table through, every row of it: ES_SETUP_PROGRAM, its path
+// (an unzipped release's, say); empty when not set.
+std::string other_program() {
+    const char* path = std::getenv("ES_SETUP_PROGRAM");
+    return path == nullptr ? "" : path;
+}
+
+// engine_setup itself, beside this program (or ES_SETUP_PROGRAM): its exit code, and all it
+// printed.
 int run_program(const std::vector<std::string>& args, std::string* out) {
     const fs::path folder = program_path().parent_path();
     fs::path program = find_child(folder, "engine_setup.exe", FileKind::file);
     program = program.empty() ? folder / "engine_setup" : program;
+    program = other_program().empty() ? program : fs::u8path(other_program());
     std::string command = "\"" + shown(program) + "\"";
     for (const std::string& arg : args) {
         command += " \"" + arg + "\"";
@@ -978,13 +988,20 @@ TEST(Setup, FixtureTable) {
 // which stream, its exit codes (0, 1 and 2), the module shipped beside it, and files held open
 // by another program (only here is the holder another process). Every row runs in this program
 // (FixtureTable); the rest add nothing of the program's, and each costs two emulated Windows
-// processes per step under wine.
+// processes per step under wine. ES_SETUP_PROGRAM runs every row through the engine_setup it
+// names (an unzipped release's).
 const char* const through_the_program[] = {"install_check_remove", "wrong_command_lines",
                                            "place_in_any_case",    "gau_in_use",
                                            "panel_in_use",         "read_only"};
 
 TEST(Setup, FixtureTableThroughTheProgram) {
     const std::vector<Row> rows = fixture_rows();
+    if (!other_program().empty()) {
+        for (const Row& row : rows) {
+            run_row(row, run_program, "program_");
+        }
+        return;
+    }
     for (const char* name : through_the_program) {
         const auto row = std::find_if(rows.begin(), rows.end(),
                                       [&](const Row& r) { return std::string(r.name) == name; });
