@@ -120,8 +120,13 @@ using Runner = std::function<int(const std::vector<std::string>& args, std::stri
 // Another engine_setup to run the table through, every row of it: ES_SETUP_PROGRAM, its path
 // (an unzipped release's, say); empty when not set.
 std::string other_program() {
+#ifdef _WIN32
+    const wchar_t* path = _wgetenv(L"ES_SETUP_PROGRAM"); // the variable's own characters
+    return path == nullptr ? "" : fs::path(path).u8string();
+#else
     const char* path = std::getenv("ES_SETUP_PROGRAM");
     return path == nullptr ? "" : path;
+#endif
 }
 
 // engine_setup itself, beside this program (or ES_SETUP_PROGRAM): its exit code, and all it
