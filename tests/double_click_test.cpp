@@ -126,8 +126,11 @@ void run_case(const Case& c) {
         const Dialog* d = expect(pick_dialog, text, joined(items));
         return d != nullptr ? d->answer : -1;
     };
-    dialogs.offer = [&](const std::string& text, const std::vector<std::string>& actions) {
+    dialogs.offer = [&](const std::string& text, const std::vector<std::string>& actions,
+                        int default_action) {
         const Dialog* d = expect(offer_dialog, text, joined(actions));
+        // Enter never deletes.
+        EXPECT_TRUE(default_action < 0 || actions[default_action] != "Remove") << text;
         return d != nullptr ? d->answer : -1;
     };
     dialogs.outcome = [&](DialogIcon icon, const std::string& text) {

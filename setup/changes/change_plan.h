@@ -90,6 +90,8 @@ enum class RefusalKind {
     window_not_read,    // the window is not opened
     odd_keys,           // gauge keys of another width
     module_unreadable,  // the engine_start.gau there cannot be read
+    newer_module,       // the engine_start.gau there is newer than the one to install (paths:
+                        // it, then the one to install)
     log_unreadable,     // the panel folder's log cannot be read
     file_trouble,       // foreseen: a step would fail (`trouble`)
     model,              // the simulator would not load what was asked for after the change

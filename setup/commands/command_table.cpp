@@ -17,7 +17,7 @@ const SetupCommandInfo setup_commands[3] = {
      remove_command},
 };
 
-const SetupOptionInfo setup_option_table[7] = {
+const SetupOptionInfo setup_option_table[9] = {
     {"--panel", "NAME", &SetupOptions::panel, nullptr,
      "the panel folder to use (panel.2d or 2d) when the aircraft's\n"
      "variations use several"},
@@ -32,6 +32,11 @@ const SetupOptionInfo setup_option_table[7] = {
     {"--simulator", "DIR", &SetupOptions::simulator, nullptr,
      "the simulator's folder (the one that holds Modules), for an\n"
      "aircraft kept outside it"},
+    {"--replace-newer", nullptr, nullptr, &SetupOptions::replace_newer,
+     "install over an engine_start.gau newer than the one to install"},
+    {"--remove-any-module", nullptr, nullptr, &SetupOptions::remove_any_module,
+     "remove also an engine_start.gau engine_setup did not put there,\n"
+     "keeping a copy of it beside it first"},
     {"--dry-run", nullptr, nullptr, &SetupOptions::dry_run,
      "shows the change without making it (install, remove)"},
     {"--help", nullptr, nullptr, nullptr, "this text (also -h and /?)"},

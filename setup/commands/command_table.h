@@ -33,7 +33,7 @@ struct SetupOptionInfo {
 };
 
 // In the order the usage text lists them.
-extern const SetupOptionInfo setup_option_table[7];
+extern const SetupOptionInfo setup_option_table[9];
 
 // The command line that runs `options`, as it would be typed (for the log).
 std::string setup_command_text(const SetupOptions& options);

@@ -111,6 +111,7 @@ struct ChoiceDialog {
     std::vector<std::wstring> items;   // the list; empty: none
     std::vector<std::wstring> buttons; // the last is Cancel
     int item = -1;                     // the item chosen
+    int default_button = 0;            // the one Enter presses
 };
 
 // A dialog template, written word by word.
@@ -211,7 +212,8 @@ INT_PTR CALLBACK choice_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
         SendDlgItemMessageW(window, list_id, LB_SETCURSEL, 0, 0);
         lay_out(window, *dialog);
         SetForegroundWindow(window);
-        SetFocus(GetDlgItem(window, dialog->items.empty() ? first_button_id : list_id));
+        SetFocus(GetDlgItem(window, dialog->items.empty() ? first_button_id + dialog->default_button
+                                                          : list_id));
         return FALSE; // the focus is set
     case WM_COMMAND: {
         const int id = LOWORD(w);
@@ -250,7 +252,8 @@ int show_choice(ChoiceDialog* dialog) {
                0x0083, L"");
     }
     for (std::size_t i = 0; i < dialog->buttons.size(); ++i) {
-        t.item(WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+        t.item(WS_TABSTOP | (static_cast<int>(i) == dialog->default_button ? BS_DEFPUSHBUTTON
+                                                                           : BS_PUSHBUTTON),
                static_cast<WORD>(first_button_id + i), 0x0080, dialog->buttons[i]);
     }
     const INT_PTR pressed = DialogBoxIndirectParamW(
@@ -267,12 +270,15 @@ int pick(const std::string& text, const std::vector<std::string>& items) {
     return show_choice(&dialog) == 0 ? dialog.item : -1;
 }
 
-int offer(const std::string& text, const std::vector<std::string>& actions) {
+int offer(const std::string& text, const std::vector<std::string>& actions, int default_action) {
     ChoiceDialog dialog{box_text(text), {}, {}};
     for (const std::string& action : actions) {
         dialog.buttons.push_back(wide_text(action));
     }
     dialog.buttons.push_back(L"Cancel");
+    dialog.default_button = default_action >= 0 && default_action < static_cast<int>(actions.size())
+                                ? default_action
+                                : static_cast<int>(actions.size());
     const int pressed = show_choice(&dialog);
     return pressed + 1 < static_cast<int>(dialog.buttons.size()) ? pressed : -1;
 }

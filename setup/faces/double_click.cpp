@@ -208,7 +208,7 @@ std::string panel_list(const Place& place) {
 // Windows protects the folder: engine_setup offered again with an administrator's rights.
 Round offer_administrator(const SetupDialogs& dialogs, const std::string& why) {
     if (dialogs.offer(why + "\n\nWindows lets only an administrator change this folder.",
-                      {"Run as administrator"}) != 0) {
+                      {"Run as administrator"}, 0) != 0) {
         return cancelled_round();
     }
     if (!dialogs.run_as_administrator()) {
@@ -375,7 +375,12 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     for (const Action* action : actions) {
         buttons.push_back(action->button);
     }
-    const int chosen = dialogs.offer(text, buttons);
+    // Enter presses the first action that deletes nothing; Cancel when there is none.
+    int default_action = -1;
+    for (std::size_t i = 0; i < actions.size() && default_action < 0; ++i) {
+        default_action = actions[i]->command == SetupCommand::remove ? -1 : static_cast<int>(i);
+    }
+    const int chosen = dialogs.offer(text, buttons, default_action);
     if (chosen < 0 || chosen >= static_cast<int>(actions.size())) {
         return cancelled_round();
     }

@@ -19,8 +19,11 @@ struct SetupDialogs {
     // One of `items` picked from a list: its index, or -1 when cancelled.
     std::function<int(const std::string& text, const std::vector<std::string>& items)> pick;
     // The actions that would succeed, as buttons, with a Cancel button after them: the index of
-    // the one pressed, or -1 for Cancel.
-    std::function<int(const std::string& text, const std::vector<std::string>& actions)> offer;
+    // the one pressed, or -1 for Cancel. `default_action` is the button Enter presses (-1:
+    // Cancel); never one that deletes.
+    std::function<int(const std::string& text, const std::vector<std::string>& actions,
+                      int default_action)>
+        offer;
     // The outcome with its icon, ending in the question whether to go on with another aircraft:
     // true for yes.
     std::function<bool(DialogIcon icon, const std::string& text)> outcome;

@@ -20,6 +20,9 @@ struct SetupOptions {
     std::string simulator; // --simulator: the simulator's folder, for an aircraft kept elsewhere
     bool all = false;
     bool dry_run = false;
+    bool replace_newer = false;     // --replace-newer: install over a newer engine_start.gau
+    bool remove_any_module = false; // --remove-any-module: remove takes out a module engine_setup
+                                    // did not put there too, keeping a copy of it first
 };
 
 // What check noted of a panel, for the faces (the other commands say it in their outcome).
