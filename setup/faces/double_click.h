@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "setup/faces/program_place.h"
+
 enum class DialogIcon { information, warning, error };
 
 struct SetupDialogs {
@@ -33,6 +35,8 @@ struct SetupDialogs {
 };
 
 // Runs the dialogs' rounds until the user cancels the folder dialog or wants no other aircraft;
-// `gau` is the module to install ("" for the one beside the program). Returns the exit code of
-// the last thing it did (0 when it did nothing).
-int run_double_click(const SetupDialogs& dialogs, const std::string& gau);
+// `gau` is the module to install ("" for the one beside the program). Started from inside a zip
+// (`program`), it says to extract the files first and offers nothing else. Returns the exit code
+// of the last thing it did (0 when it did nothing).
+int run_double_click(const SetupDialogs& dialogs, const std::string& gau,
+                     const ProgramPlace& program = this_program());
