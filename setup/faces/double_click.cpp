@@ -230,6 +230,19 @@ struct Offer {
     int default_button = -1;
 };
 
+// Whether a plan deletes an engine_start.gau.
+bool deletes_module(const CommandOutcome& outcome) {
+    for (const PanelOutcome& panel : outcome.panels) {
+        for (const FileStep& step : panel.plan.steps) {
+            if (step.kind == StepKind::remove &&
+                same_name(step.path.filename().u8string(), std::string(module_name))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Whether a remove leaves a module engine_setup did not put there.
 bool leaves_module(const CommandOutcome& removing) {
     return !modules_left(removing, Tense::to_do, DialogPlace()).empty();
@@ -253,21 +266,22 @@ Offer make_offer(const Work& work, const SetupDialogs& dialogs) {
     }
     offer.text += state;
 
-    Action install = installed_all ? (newer ? older_action : update_action) : install_action;
+    const Action install = newer                    ? older_action
+                           : installed_all && stale ? update_action
+                                                    : install_action;
     const CommandOutcome installing = run_jobs(work, older_action, true);
     const CommandOutcome removing = run_jobs(work, remove_action, true);
     const bool install_ok = installing.code == setup_done && changes_files(installing);
-    if (!installed_all || stale) {
-        if (install_ok) {
-            offer.actions.push_back(install);
-            offer.text += std::string("\n") + install.button + " would:\n" +
-                          steps_of(installing, Tense::to_do, place) +
-                          notes_of(installing, Tense::to_do, place);
-        } else if (installing.code != setup_done) {
-            offer.text += "\nengine_start cannot be " +
-                          std::string(installed_all ? "updated" : "installed") + ":\n" +
-                          why_not(installing, place);
-        }
+    // Install where it changes something: the gauge added, the module put in or updated.
+    if (install_ok) {
+        offer.actions.push_back(install);
+        offer.text += std::string("\n") + install.button + " would:\n" +
+                      steps_of(installing, Tense::to_do, place) +
+                      notes_of(installing, Tense::to_do, place);
+    } else if (installing.code != setup_done && (!installed_all || stale)) {
+        offer.text += "\nengine_start cannot be " +
+                      std::string(installed_all ? "updated" : "installed") + ":\n" +
+                      why_not(installing, place);
     }
     const bool remove_ok = any_ours && removing.code == setup_done && changes_files(removing);
     if (remove_ok) {
@@ -280,7 +294,7 @@ Offer make_offer(const Work& work, const SetupDialogs& dialogs) {
         // Kept unless the user asks: then taken out, a copy kept first.
         const Action& take_out = remove_ok ? take_out_action : take_out_only_action;
         const CommandOutcome taking = run_jobs(work, take_out, true);
-        if (taking.code == setup_done && changes_files(taking)) {
+        if (taking.code == setup_done && deletes_module(taking)) {
             offer.actions.push_back(take_out);
             offer.text += (remove_ok ? "" : "\n" + modules_left(removing, Tense::to_do, place)) +
                           "\n\"" + take_out.button + "\" would:\n" +
