@@ -32,7 +32,6 @@ std::string advice(const Refusal& refusal) {
     case RefusalKind::nothing_to_install:
         return " (it belongs beside engine_setup)";
     case RefusalKind::window_not_read:
-    case RefusalKind::numbering:
         return ", or choose another window";
     default:
         return "";

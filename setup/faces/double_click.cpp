@@ -124,7 +124,7 @@ Round act(const SetupDialogs& dialogs, const Work& work, const Action& action) {
         std::vector<std::string> lines;
         for (const Job& job : work.jobs) {
             const CheckFacts facts = gather_check(work.options, work.every, job.target);
-            for (const std::string& line : not_ready(facts, work.place)) {
+            for (const std::string& line : not_ready(facts)) {
                 if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
                     lines.push_back(line);
                 }

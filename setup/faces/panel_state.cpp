@@ -29,20 +29,21 @@ std::string version_of(const std::string& version) {
     return version.empty() ? "of no stated version" : "version " + version;
 }
 
-std::string fsuipc_missing(const CheckFacts& facts, const DialogPlace& place) {
-    return "FSUIPC is missing: put it in " + place.path(facts.simulator.modules) +
-           " (engine_setup does not install it); without it, Ctrl+E starts nothing";
+std::string fsuipc_missing(const CheckFacts& facts) {
+    const FilePath modules = facts.simulator.folder.filename() / "Modules";
+    return "FSUIPC is missing: put it in the simulator's " + shown(modules) +
+           " folder (engine_setup does not install it); without it, Ctrl+E starts nothing";
 }
 
 } // namespace
 
-std::vector<std::string> not_ready(const CheckFacts& facts, const DialogPlace& place) {
+std::vector<std::string> not_ready(const CheckFacts& facts) {
     std::vector<std::string> lines;
     if (const std::string problem = load_problem(facts); !problem.empty()) {
         lines.push_back(problem);
     }
     if (!facts.simulator.folder.empty() && facts.simulator.fsuipc.empty()) {
-        lines.push_back(fsuipc_missing(facts, place));
+        lines.push_back(fsuipc_missing(facts));
     }
     return lines;
 }
@@ -54,7 +55,7 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place) {
     if (!state.installed) {
         state.said = "engine_start is not installed.\n";
     } else {
-        const std::vector<std::string> lines = not_ready(facts, place);
+        const std::vector<std::string> lines = not_ready(facts);
         state.said = lines.empty()
                          ? "engine_start is installed, and ready.\n"
                          : "engine_start is installed, but not ready: " + lines[0] + ".\n";

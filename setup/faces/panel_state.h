@@ -19,4 +19,4 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place);
 
 // What stands between the gauge and Ctrl+E, as check's verdict says it, a line each; FSUIPC's
 // absence among them.
-std::vector<std::string> not_ready(const CheckFacts& facts, const DialogPlace& place);
+std::vector<std::string> not_ready(const CheckFacts& facts);
