@@ -376,7 +376,7 @@ bool prepare_jobs(const SetupDialogs& dialogs, Work* work, int depth, Round* end
                 }
                 return false;
             }
-            work->left_out += said + ": left out\n";
+            work->left_out += "Left out: " + said + ".\n";
         } else if (look.html_only) {
             const std::string said =
                 cfg + " holds only HTML gauges: the panel is made for a simulator that loads no "
@@ -385,7 +385,7 @@ bool prepare_jobs(const SetupDialogs& dialogs, Work* work, int depth, Round* end
                 *end = refused(work->place.name() + ": " + said + ".\n\nNothing was changed.");
                 return false;
             }
-            work->left_out += said + ": left out\n";
+            work->left_out += "Left out: " + said + ".\n";
         } else {
             if (look.read && !look.installed && !look.has_main_window && !look.windows.empty() &&
                 !pick_window(dialogs, cfg + " has no [Window00], the main window.", &job)) {
