@@ -296,7 +296,9 @@ Offer make_offer(const Work& work, const SetupDialogs& dialogs) {
         const CommandOutcome taking = run_jobs(work, take_out, true);
         if (taking.code == setup_done && deletes_module(taking)) {
             offer.actions.push_back(take_out);
-            offer.text += (remove_ok ? "" : "\n" + modules_left(removing, Tense::to_do, place)) +
+            offer.text += (remove_ok ? ""
+                                     : "\nNothing of engine_setup's to remove here:\n" +
+                                           modules_left(removing, Tense::to_do, place)) +
                           "\n\"" + take_out.button + "\" would:\n" +
                           steps_of(taking, Tense::to_do, place);
         }
