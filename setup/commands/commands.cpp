@@ -388,9 +388,9 @@ void plan_module_out(const Place& place, const FilePath& gau, bool line) {
             std::string held;
             kept = kept || (read_module(path, &held, &error) && held == bytes);
         }
-        outcome.notes.push_back({!line  ? NoteKind::module_no_line
-                                 : kept ? NoteKind::module_kept
-                                        : NoteKind::module_not_ours,
+        outcome.notes.push_back({kept    ? NoteKind::module_kept
+                                 : !line ? NoteKind::module_no_line
+                                         : NoteKind::module_not_ours,
                                  {gau},
                                  ""});
         return;
