@@ -1018,6 +1018,13 @@ std::vector<Row> fixture_rows() {
             {{"panel.cfg", "="}, {"engine_start.gau", "="}}}
             .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)},
                          {"panel/engine_setup.log", log_of_copy(module_of_version(1, 9, 0))}}),
+        Row{"remove_leaves_the_shipped_module_beside_no_line",
+            plain,
+            {{with(remove, {"--gau", "{gau}"}),
+              0,
+              {"remove takes out no module", "!would still find", "!deleted"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
         // --remove-any-module: the user's module taken out too, a copy of it kept first under a
         // name no file has.
         Row{"remove_any_module",

@@ -261,6 +261,13 @@ bool gives_what_was_asked(const Place& place) {
     }
     const bool line =
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
+    // A module beside no line of ours is left on purpose, whoever put it there: nothing loads it.
+    const std::vector<Note>& notes = place.outcome->notes;
+    if (!line && std::any_of(notes.begin(), notes.end(), [](const Note& note) {
+            return note.kind == NoteKind::module_no_line;
+        })) {
+        return true;
+    }
     return refuse(place, RefusalKind::model,
                   line ? Words() << "after this change a gauge line of ours would still be in "
                                  << place.target().cfg
