@@ -881,6 +881,8 @@ std::vector<Row> fixture_rows() {
          {{{"frobnicate", "{aircraft}"}, 2, {"unknown command frobnicate", "usage:"}},
           {{"install"}, 2, {"usage:"}},
           {with(check, {"--dry-run"}), 2, {"--dry-run goes with install or remove"}},
+          {with(install, {"--remove-any-module"}), 2, {"--remove-any-module goes with remove"}},
+          {with(check, {"--replace-newer"}), 2, {"--replace-newer goes with install"}},
           {with(install, {"--window"}), 2, {"--window needs a value"}},
           {with(install, {"--frob"}), 2, {"unknown option --frob"}},
           {{"--help"}, 0, {"usage:"}}},
