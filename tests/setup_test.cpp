@@ -181,10 +181,13 @@ int run_program_at(const fs::path& program, const std::vector<std::string>& args
 #endif
 }
 
-// engine_setup itself, beside this program (or ES_SETUP_PROGRAM).
+// The engine_setup the rows run through: ES_SETUP_PROGRAM's, else the one beside this program.
+fs::path the_program() {
+    return other_program().empty() ? setup_program() : fs::u8path(other_program());
+}
+
 int run_program(const std::vector<std::string>& args, std::string* out) {
-    return run_program_at(other_program().empty() ? setup_program() : fs::u8path(other_program()),
-                          args, out);
+    return run_program_at(the_program(), args, out);
 }
 
 // The folders of a row's tree.
@@ -1387,8 +1390,8 @@ TEST(Setup, AnOlderModuleGoesOverANewerOneOnlyWhenAsked) {
     const fs::path panel = small_plane(root);
     const fs::path release = root / "release";
     fs::create_directories(release);
-    const fs::path program = release / setup_program().filename();
-    fs::copy_file(setup_program(), program);
+    const fs::path program = release / the_program().filename();
+    fs::copy_file(the_program(), program);
     write_all(release / "engine_start.gau", module_of_version(2, 9, 0));
     const std::string newer = module_of_version(2, 10, 0);
     write_all(panel / "engine_start.gau", newer);
