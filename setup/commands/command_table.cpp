@@ -12,8 +12,8 @@ const SetupCommandInfo setup_commands[3] = {
      "there; changes nothing",
      check_command},
     {SetupCommand::remove, "remove", true,
-     "takes the gauge out of panel.cfg and deletes engine_start.gau from the\n"
-     "panel folder",
+     "takes the gauge out of panel.cfg and deletes the engine_start.gau that\n"
+     "engine_setup put in the panel folder",
      remove_command},
 };
 

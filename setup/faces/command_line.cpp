@@ -1,5 +1,7 @@
 #include "setup/faces/command_line.h"
 
+#include <tuple>
+
 #include "setup/commands/command_table.h"
 #include "setup/faces/console_words.h"
 #include "setup/reading/folder_names.h"
@@ -211,6 +213,15 @@ SetupLine parse_setup_line(const std::vector<std::string>& given, SetupOptions* 
         *error = "--dry-run goes with " + changing_commands() + " (" + command->name +
                  " changes nothing)";
         return SetupLine::mistake;
+    }
+    // An option for one command only, given to another, would be silently ignored.
+    for (const auto& [given, goes_with, option] :
+         {std::tuple{options->replace_newer, SetupCommand::install, "--replace-newer"},
+          std::tuple{options->remove_any_module, SetupCommand::remove, "--remove-any-module"}}) {
+        if (given && command->command != goes_with) {
+            *error = std::string(option) + " goes with " + setup_command_info(goes_with).name;
+            return SetupLine::mistake;
+        }
     }
     if (options->all && !options->panel.empty()) {
         *error = "--panel and --all do not go together";
