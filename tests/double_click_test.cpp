@@ -257,7 +257,7 @@ std::vector<Case> cases() {
          {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", older}},
          {start_fresh,
           {offer_dialog,
-           {"=Update|Remove", ">Update",
+           {"=Update|Remove|Remove, and take out the module", ">Update",
             "is version 1.9.0, not the one beside engine_setup "
             "(version 2.0.0).",
             "Update would:", "copy engine_start.gau"},
@@ -349,7 +349,7 @@ std::vector<Case> cases() {
          {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", "MZ not a module"}},
          {start_fresh,
           {offer_dialog,
-           {"=Install|Remove", ">Install",
+           {"=Install|Remove|Remove, and take out the module", ">Install",
             "installed, but not ready: the engine_start.gau the "
             "simulator finds is not the module",
             "keep the other panel/engine_start.gau"},

@@ -101,7 +101,8 @@ std::string modules_left(const CommandOutcome& outcome, Tense tense, const Dialo
     std::string text;
     for (const PanelOutcome& panel : outcome.panels) {
         for (const Note& note : panel.notes) {
-            if (note.kind == NoteKind::module_not_ours || note.kind == NoteKind::module_kept) {
+            if (note.kind == NoteKind::module_not_ours || note.kind == NoteKind::module_kept ||
+                note.kind == NoteKind::module_no_line) {
                 text += "  " + place.path(note.paths[0]) +
                         (tense == Tense::done ? " was left as it was" : " stays as it is") +
                         ": engine_setup did not put it there\n";

@@ -5,26 +5,6 @@
 
 namespace {
 
-// How two versions compare, number by number: below 0 when `a` is older.
-int compare(const std::string& a, const std::string& b) {
-    std::size_t at_a = 0, at_b = 0;
-    auto next = [](const std::string& v, std::size_t* at) {
-        unsigned long n = 0;
-        while (*at < v.size() && v[*at] >= '0' && v[*at] <= '9') {
-            n = n * 10 + static_cast<unsigned long>(v[(*at)++] - '0');
-        }
-        *at += *at < v.size() ? 1 : 0;
-        return n;
-    };
-    while (at_a < a.size() || at_b < b.size()) {
-        const unsigned long x = next(a, &at_a), y = next(b, &at_b);
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    return 0;
-}
-
 std::string version_of(const std::string& version) {
     return version.empty() ? "of no stated version" : "version " + version;
 }
@@ -81,7 +61,7 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place) {
     const std::string shipped =
         read_module(module.shipped_path, &bytes, &error) ? module_version(bytes) : "";
     state.other_module = true;
-    state.newer = !module.version.empty() && compare(module.version, shipped) > 0;
+    state.newer = !module.version.empty() && compare_versions(module.version, shipped) > 0;
     state.said += "The engine_start.gau there is " + version_of(module.version) +
                   ", not the one beside engine_setup (" + version_of(shipped) + ")" +
                   (state.newer ? ": it is newer. Keep it, unless you mean to go back to the "
