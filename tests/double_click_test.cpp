@@ -76,7 +76,9 @@ struct Case {
     bool shipped = true;  // an engine_start.gau to install
     bool fsuipc = true;   // FSUIPC in the simulator's Modules folder
     bool outside = false; // the aircraft kept outside the simulator's folder (in Downloads)
-    bool zip = false;     // engine_setup started from inside the zip, as Explorer starts it
+    // engine_setup started from inside the zip: its folder below the test's (Temp: the user's
+    // folder for temporary files), with no engine_start.gau beside it; nullptr: beside the module.
+    const char* zip = nullptr;
 };
 
 void run_case(const Case& c) {
@@ -180,8 +182,7 @@ void run_case(const Case& c) {
     // Started again as administrator: nothing more of this run.
     dialogs.run_as_administrator = [] { return true; };
     const int code =
-        c.zip ? run_double_click(dialogs, "",
-                                 {root / "Temp" / "Temp1_engine_start.zip", root / "Temp"})
+        c.zip ? run_double_click(dialogs, "", {root / fs::u8path(c.zip), root / "Temp"})
               : run_double_click(dialogs, shown(root / "engine_start.gau"), {root, root / "Temp"});
     file_faults = {0, 0};
     EXPECT_EQ(code, c.exit);
@@ -540,8 +541,11 @@ std::vector<Case> cases() {
          {{"panel/panel.cfg", with_ours}},
          true,
          true,
-         true},
-        // Double-clicked inside the zip: extract first, and nothing else.
+         true,
+         nullptr},
+        // Double-clicked inside the zip: extract first, and nothing else. Explorer runs it from
+        // a folder named after the zip in the temporary folder, other tools from one of their
+        // own there, and a zip opened as a folder shows its path.
         {"started_inside_the_zip",
          {one, {"panel/panel.cfg", plain}},
          {{offer_dialog, {"=", "Extract all files first"}, -1}},
@@ -550,7 +554,25 @@ std::vector<Case> cases() {
          true,
          true,
          false,
-         true},
+         "Temp/Temp1_engine_start.zip"},
+        {"started_inside_the_zip_by_another_tool",
+         {one, {"panel/panel.cfg", plain}},
+         {{offer_dialog, {"=", "Extract all files first"}, -1}},
+         1,
+         {{"panel/panel.cfg", "="}},
+         true,
+         true,
+         false,
+         "Temp/7zO1A2B3C"},
+        {"started_inside_the_zip_opened_as_a_folder",
+         {one, {"panel/panel.cfg", plain}},
+         {{offer_dialog, {"=", "Extract all files first"}, -1}},
+         1,
+         {{"panel/panel.cfg", "="}},
+         true,
+         true,
+         false,
+         "Downloads/engine_start.ZIP/engine_start"},
         {"not_an_aircraft",
          {one, {"panel/panel.cfg", plain}},
          {{folder_dialog, {"="}, sim_folder},
