@@ -188,6 +188,10 @@ bool prepare_jobs(const SetupDialogs& dialogs, Work* work, int depth, Round* end
                 }
                 return false;
             }
+            if (work->jobs.size() == 1) {
+                *end = refused(work->place.name() + ": " + said + ".\n\nNothing was changed.");
+                return false;
+            }
             work->left_out += "Left out: " + said + ".\n";
         } else if (look.html_only) {
             const std::string said =
