@@ -543,6 +543,21 @@ std::vector<Case> cases() {
          true,
          true,
          nullptr},
+        {"outside_the_simulator_another_folder_asked_for",
+         {one, {"panel/panel.cfg", plain}},
+         {start_fresh,
+          {offer_dialog, {"=Choose the simulator's folder"}, 0},
+          {folder_dialog, {"={parent}"}, aircraft_folder},
+          {offer_dialog,
+           {"=Choose the simulator's folder", "Plan\xC3\xA9 \xCE\xB1 holds no Modules folder"},
+           -1},
+          {folder_dialog, {"={parent}"}, cancel}},
+         0,
+         {{"panel/panel.cfg", "="}},
+         true,
+         true,
+         true,
+         nullptr},
         // Double-clicked inside the zip: extract first, and nothing else. Explorer runs it from
         // a folder named after the zip in the temporary folder, other tools from one of their
         // own there, and a zip opened as a folder shows its path.
