@@ -22,7 +22,8 @@ FilePath temp_folder() {
 
 // Whether `path` is `folder` or below it, in any case.
 bool under(const FilePath& path, const FilePath& folder) {
-    const std::string inside = shown(folder / ""), whole = shown(path / "");
+    const std::string inside = shown((folder / "").lexically_normal()),
+                      whole = shown((path / "").lexically_normal());
     return !folder.empty() && whole.size() >= inside.size() &&
            same_name(whole.substr(0, inside.size()), inside);
 }
