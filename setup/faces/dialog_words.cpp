@@ -80,9 +80,9 @@ std::string notes_of(const CommandOutcome& outcome, Tense tense, const DialogPla
     std::string text;
     for (const PanelOutcome& panel : outcome.panels) {
         for (const Note& note : panel.plan.notes_after) {
-            if (note.kind == NoteKind::no_fsuipc) {
-                text += "  " + place.words(Words() << "FSUIPC not found in " << note.paths[0]) +
-                        "\\Modules: the gauge loads, but starts nothing without it\n";
+            if (note.kind == NoteKind::no_fsuipc && tense != Tense::done) {
+                text += "  FSUIPC not found in " + shown(note.paths[0].filename() / "Modules") +
+                        ": the gauge loads, but starts nothing without it\n";
             } else if (note.kind == NoteKind::left_behind) {
                 text += "  " +
                         place.words(Words() << (tense == Tense::done ? "left behind: "

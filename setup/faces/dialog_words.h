@@ -29,7 +29,8 @@ std::string why_not(const CommandOutcome& outcome, const DialogPlace& place);
 std::string steps_of(const CommandOutcome& outcome, Tense tense, const DialogPlace& place);
 
 // The notes a command's plans leave for after their steps: before the change (Tense::to_do) what
-// the folder will keep, after it what it kept.
+// the folder will keep and FSUIPC's absence, after it what it kept (the outcome says what is
+// still to do).
 std::string notes_of(const CommandOutcome& outcome, Tense tense, const DialogPlace& place);
 
 // The engine_start.gau files a remove leaves because engine_setup did not put them there, a line
