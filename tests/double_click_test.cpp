@@ -212,6 +212,17 @@ std::vector<Case> cases() {
     const std::string gap_and_radio = "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n" +
                                       gap + "[Window01]\r\ngauge00=b\r\n";
     const std::string older = module_of_version(1, 9, 0), newer = module_of_version(2, 1, 0);
+    auto inside_zip = [&](const char* name, const char* program) {
+        return Case{name,
+                    {one, {"panel/panel.cfg", plain}},
+                    {{offer_dialog, {"=", "Extract all files first"}, -1}},
+                    1,
+                    {{"panel/panel.cfg", "="}},
+                    true,
+                    true,
+                    false,
+                    program};
+    };
     const std::string jet = "[fltsim.0]\r\ntitle=Jet\r\npanel=\r\n[GeneralEngineData]\r\n"
                             "engine_type=1\r\nEngine.0=0,0,0\r\n";
     return {
@@ -570,33 +581,10 @@ std::vector<Case> cases() {
         // Double-clicked inside the zip: extract first, and nothing else. Explorer runs it from
         // a folder named after the zip in the temporary folder, other tools from one of their
         // own there, and a zip opened as a folder shows its path.
-        {"started_inside_the_zip",
-         {one, {"panel/panel.cfg", plain}},
-         {{offer_dialog, {"=", "Extract all files first"}, -1}},
-         1,
-         {{"panel/panel.cfg", "="}},
-         true,
-         true,
-         false,
-         "Temp/Temp1_engine_start.zip"},
-        {"started_inside_the_zip_by_another_tool",
-         {one, {"panel/panel.cfg", plain}},
-         {{offer_dialog, {"=", "Extract all files first"}, -1}},
-         1,
-         {{"panel/panel.cfg", "="}},
-         true,
-         true,
-         false,
-         "Temp/7zO1A2B3C"},
-        {"started_inside_the_zip_opened_as_a_folder",
-         {one, {"panel/panel.cfg", plain}},
-         {{offer_dialog, {"=", "Extract all files first"}, -1}},
-         1,
-         {{"panel/panel.cfg", "="}},
-         true,
-         true,
-         false,
-         "Downloads/engine_start.ZIP/engine_start"},
+        inside_zip("started_inside_the_zip", "Temp/Temp1_engine_start.zip"),
+        inside_zip("started_inside_the_zip_by_another_tool", "Temp/7zO1A2B3C"),
+        inside_zip("started_inside_the_zip_opened_as_a_folder",
+                   "Downloads/engine_start.ZIP/engine_start"),
         {"not_an_aircraft",
          {one, {"panel/panel.cfg", plain}},
          {{folder_dialog, {"="}, sim_folder},
