@@ -34,7 +34,9 @@ bool is_help(const std::string& arg) {
 
 // Lines of `help` after a column of `width`, the first after `head`.
 std::string usage_entry(const std::string& head, std::size_t width, const std::string& help) {
-    std::string out = head + std::string(head.size() < width ? width - head.size() : 1, ' ');
+    // A head too long for the column has its help on the lines below.
+    std::string out = head + (head.size() < width ? std::string(width - head.size(), ' ')
+                                                  : "\n" + std::string(width, ' '));
     for (std::size_t at = 0;;) {
         const std::size_t end = help.find('\n', at);
         out += help.substr(at, end - at) + "\n";
