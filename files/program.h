@@ -25,3 +25,8 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // machine); natively $XDG_CONFIG_HOME, else ~/.config (each only when absolute). Empty when the
 // environment names none.
 FilePath settings_root();
+
+// The folder for temporary files, where Explorer puts a program it runs from inside a zip: on
+// Windows the one Windows names (%TMP%, else %TEMP%, else the user's profile); natively $TMPDIR
+// when absolute, else /tmp. Empty when there is none.
+FilePath temp_folder();

@@ -23,3 +23,8 @@ FilePath settings_root() {
     }
     return {};
 }
+
+FilePath temp_folder() {
+    const char* temp = std::getenv("TMPDIR");
+    return path_from_utf8(temp != nullptr && temp[0] == '/' ? temp : "/tmp");
+}

@@ -35,3 +35,9 @@ FilePath settings_root() {
     const wchar_t* user = _wgetenv(L"APPDATA");
     return user == nullptr || user[0] == L'\0' ? FilePath() : FilePath(user);
 }
+
+FilePath temp_folder() {
+    wchar_t path[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    return length == 0 || length > MAX_PATH ? FilePath() : FilePath(std::wstring(path, length));
+}

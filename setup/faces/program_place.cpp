@@ -1,24 +1,10 @@
 #include "setup/faces/program_place.h"
 
-#include <cstdlib>
-
 #include "files/program.h"
 #include "setup/reading/command_reads.h"
 #include "setup/reading/names.h"
 
 namespace {
-
-// The folder the environment names for temporary files: %TEMP% on Windows, $TMPDIR (else /tmp)
-// natively.
-FilePath temp_folder() {
-#ifdef _WIN32
-    const wchar_t* temp = _wgetenv(L"TEMP");
-    return temp != nullptr && temp[0] != L'\0' ? FilePath(temp) : FilePath();
-#else
-    const char* temp = std::getenv("TMPDIR");
-    return FilePath(temp != nullptr && temp[0] == '/' ? temp : "/tmp");
-#endif
-}
 
 // Whether `path` is `folder` or below it, in any case.
 bool under(const FilePath& path, const FilePath& folder) {
