@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# engine_setup.exe as a pilot meets it: started with no arguments in a console of its own, as
+# Explorer starts it on a double click, under wine on an X display, on small fixture trees. Each
+# dialog is waited for, photographed into <build>/screenshots/<scenario>-<n>.png and answered from
+# the keyboard (the folder typed into the folder dialog's own box). Fails when a dialog does not
+# come in time, or the program does not end after the last answer.
+#
+# scripts/dialog-shots.sh <build folder> [<scenario>...]     (default: every scenario below)
+#
+# Needs xdotool and ImageMagick's import (scripts/setup.sh installs them). Without a display it
+# makes one of its own.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [[ -z ${DISPLAY:-} ]]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+source "$here/env.sh"
+build=$(cd "${1:?usage: dialog-shots.sh <build folder> [<scenario>...]}" && pwd)
+shift
+shots=$build/screenshots
+# The fixtures under a short path: the folder dialog's box under wine takes no more characters
+# than it shows (about fifty).
+work=$(mktemp -d /tmp/esdXXXX)
+trap 'rm -rf "$work"' EXIT
+# Under emulation wine is slow: seconds for a dialog to come.
+wait_seconds=${ES_DIALOG_WAIT:-90}
+
+# ---- The scenarios -------------------------------------------------------------------------------
+# One row each: its name, the fixture it starts from (a function fixture_<name> below), then what
+# each dialog gets, in turn; each dialog is photographed before it is answered.
+#   folder:PATH   the folder dialog: PATH (below the fixture's simulator folder, with /) typed
+#                 into its box, then Enter
+#   keys:K,K...   engine_setup's own dialog: the keys pressed (xdotool's names: Return, Escape,
+#                 Tab, End, n, alt+n...)
+# After the last answer the program must end.
+scenarios=(
+    "install    fresh      folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
+    "update     older      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
+    "up_to_date installed  folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
+    "refusal    vc_only    folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
+    "all_panels many       folder:SimObjects/Airplanes/Cub  keys:End,Return  keys:Return  keys:n"
+)
+
+# ---- The fixtures ----------------------------------------------------------------------------------
+# Each makes a simulator folder $1 (Modules with FSUIPC in it) and an aircraft Cub in it.
+crlf() { printf '%s\r\n' "$@"; }
+titles=$(crlf "[Window Titles]" "Window00=Main" "")
+plain=$(crlf "$titles" "[Window00]" "file=main.bmp" "gauge00=a!b, 1,2")
+ours="gauge01=engine_start!engine_start, 0,0,10,10"
+
+simulator() {
+    local cub=$1/SimObjects/Airplanes/Cub
+    mkdir -p "$1/Modules" "$cub"
+    printf 'MZ' >"$1/Modules/FSUIPC4.dll"
+    crlf "[fltsim.0]" "title=Cub" "panel=" >"$cub/aircraft.cfg"
+}
+panel() { # folder text
+    mkdir -p "$1"
+    printf '%s\r\n' "$2" >"$1/panel.cfg"
+}
+fixture_fresh() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "$plain"
+}
+fixture_installed() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "$(crlf "$plain")$ours"
+    cp "$release/engine_start.gau" "$1/SimObjects/Airplanes/Cub/panel/"
+}
+# Installed, with an older engine_start.gau in the panel: the shipped one, its version 1.0.0.
+fixture_older() {
+    fixture_installed "$1"
+    python3 - "$1/SimObjects/Airplanes/Cub/panel/engine_start.gau" <<'EOF'
+import struct, sys
+bytes_ = bytearray(open(sys.argv[1], "rb").read())
+at = bytes_.find(struct.pack("<I", 0xFEEF04BD))  # the version resource's fixed record
+bytes_[at + 8:at + 16] = struct.pack("<II", 0x10000, 0)  # its file version: 1.0.0.0
+open(sys.argv[1], "wb").write(bytes_)
+EOF
+}
+# A panel with no window the simulator reads: only a virtual cockpit.
+fixture_vc_only() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "$(crlf "[VCockpit01]" "gauge00=c!d")"
+}
+# Many variations, each with a panel folder of its own: a long list, and texts taller than the
+# screen.
+fixture_many() {
+    simulator "$1"
+    local cub=$1/SimObjects/Airplanes/Cub i
+    : >"$cub/aircraft.cfg"
+    for i in $(seq 0 29); do
+        crlf "[fltsim.$i]" "title=Cub $i" "panel=$i" >>"$cub/aircraft.cfg"
+        panel "$cub/panel.$i" "$plain"
+    done
+}
+
+# ---- Driving the dialogs -----------------------------------------------------------------------
+fail() {
+    echo "dialog-shots: $*" >&2
+    exit 1
+}
+# The id of a visible window named exactly $1 (the one before it is gone); fails after the wait.
+wait_for_window() {
+    local id end=$((SECONDS + wait_seconds))
+    while ((SECONDS < end)); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+        [[ -n $id ]] && echo "$id" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+wait_gone() {
+    local end=$((SECONDS + wait_seconds))
+    while ((SECONDS < end)); do
+        xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.5
+    done
+    return 1
+}
+# Photographs the screen once the window has been drawn.
+photograph() {
+    sleep 2
+    import -window root "$1"
+}
+
+run_scenario() { # name fixture steps...
+    local name=$1 fixture=$2 root step n=0 id title program_pid
+    shift 2
+    root=$(mktemp -d "$work/XXX")
+    rm -f "$shots/$name"-*.png
+    "fixture_$fixture" "$root"
+    # Each run starts at the desktop: no remembered folder.
+    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/engine_setup/last_folder.txt
+    # As Explorer runs it: ShellExecute, in a console of its own.
+    (cd "$release" && exec wine start /wait /unix "$release/engine_setup.exe") \
+        >"$shots/$name.log" 2>&1 &
+    program_pid=$!
+    for step in "$@"; do
+        n=$((n + 1))
+        title="engine_setup"
+        [[ $step == folder:* ]] && title="Browse for Folder"
+        id=$(wait_for_window "$title") ||
+            fail "$name: dialog $n ($title, for $step) did not come in ${wait_seconds}s"
+        xdotool windowfocus --sync "$id"
+        photograph "$shots/$name-$n.png"
+        case $step in
+        folder:*)
+            local path="Z:$root/${step#folder:}"
+            # The box below the tree: the one Tab reaches first.
+            xdotool key Tab ctrl+a
+            xdotool type --delay 20 "${path//\//\\}"
+            xdotool key Return
+            ;;
+        keys:*)
+            local keys=${step#keys:}
+            xdotool key --delay 200 ${keys//,/ }
+            ;;
+        esac
+        wait_gone "$id" || fail "$name: dialog $n stayed after $step"
+        echo "dialog-shots: $name-$n.png ($step)"
+    done
+    local end=$((SECONDS + wait_seconds))
+    while kill -0 "$program_pid" 2>/dev/null && ((SECONDS < end)); do
+        sleep 0.5
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        import -window root "$shots/$name-left.png"
+        fail "$name: engine_setup did not end after the last dialog (see $name-left.png)"
+    fi
+}
+
+command -v xdotool >/dev/null && command -v import >/dev/null ||
+    fail "needs xdotool and ImageMagick's import: run scripts/setup.sh"
+release=$work/release # the unzipped release: the program with its module beside it
+rm -rf "$release"
+mkdir -p "$release" "$shots"
+cp "$build/bin/engine_setup.exe" "$build/bin/engine_start.gau" "$release/"
+wanted=" $* "
+for row in "${scenarios[@]}"; do
+    read -r -a words <<<"$row"
+    [[ $# -eq 0 || $wanted == *" ${words[0]} "* ]] || continue
+    run_scenario "${words[@]}"
+done
+echo "dialog-shots: every dialog came; the screenshots are in $shots"
