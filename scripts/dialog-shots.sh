@@ -30,23 +30,23 @@ wait_seconds=${ES_DIALOG_WAIT:-90}
 # each dialog gets, in turn; each dialog is photographed before it is answered.
 #   folder:PATH   the folder dialog: PATH (below the fixture's simulator folder, with /) typed
 #                 into its box, then Enter
+#   folder        the folder dialog again: Escape, which ends the program
 #   keys:K,K...   engine_setup's own dialog: the keys pressed (xdotool's names: Return, Escape,
 #                 Tab, End, n, alt+n...)
 # After the last answer the program must end.
 scenarios=(
     "install    fresh      folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
     "update     older      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
-    "up_to_date installed  folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
-    "refusal    vc_only    folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
+    "up_to_date installed  folder:SimObjects/Airplanes/Cub  keys:Return  folder"
+    "window     vc_only    folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape  folder"
     "all_panels many       folder:SimObjects/Airplanes/Cub  keys:End,Return  keys:Return  keys:n"
 )
 
 # ---- The fixtures ----------------------------------------------------------------------------------
 # Each makes a simulator folder $1 (Modules with FSUIPC in it) and an aircraft Cub in it.
 crlf() { printf '%s\r\n' "$@"; }
-titles=$(crlf "[Window Titles]" "Window00=Main" "")
-plain=$(crlf "$titles" "[Window00]" "file=main.bmp" "gauge00=a!b, 1,2")
-ours="gauge01=engine_start!engine_start, 0,0,10,10"
+plain=$'[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n'
+ours=$'gauge01=engine_start!engine_start, 0,0,10,10\r\n'
 
 simulator() {
     local cub=$1/SimObjects/Airplanes/Cub
@@ -56,7 +56,7 @@ simulator() {
 }
 panel() { # folder text
     mkdir -p "$1"
-    printf '%s\r\n' "$2" >"$1/panel.cfg"
+    printf '%s' "$2" >"$1/panel.cfg"
 }
 fixture_fresh() {
     simulator "$1"
@@ -64,7 +64,7 @@ fixture_fresh() {
 }
 fixture_installed() {
     simulator "$1"
-    panel "$1/SimObjects/Airplanes/Cub/panel" "$(crlf "$plain")$ours"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "$plain$ours"
     cp "$release/engine_start.gau" "$1/SimObjects/Airplanes/Cub/panel/"
 }
 # Installed, with an older engine_start.gau in the panel: the shipped one, its version 1.0.0.
@@ -81,7 +81,7 @@ EOF
 # A panel with no window the simulator reads: only a virtual cockpit.
 fixture_vc_only() {
     simulator "$1"
-    panel "$1/SimObjects/Airplanes/Cub/panel" "$(crlf "[VCockpit01]" "gauge00=c!d")"
+    panel "$1/SimObjects/Airplanes/Cub/panel" $'[VCockpit01]\r\ngauge00=c!d\r\n'
 }
 # Many variations, each with a panel folder of its own: a long list, and texts taller than the
 # screen.
@@ -96,8 +96,14 @@ fixture_many() {
 }
 
 # ---- Driving the dialogs -----------------------------------------------------------------------
+# Fails the run; the program, where it still shows a dialog, is ended by closing its connection
+# to the display.
 fail() {
     echo "dialog-shots: $*" >&2
+    local id
+    for id in $(xdotool search --onlyvisible --name "^(engine_setup|Browse for Folder)\$" 2>/dev/null); do
+        xdotool windowkill "$id" 2>/dev/null || true
+    done
     exit 1
 }
 # The id of a visible window named exactly $1 (the one before it is gone); fails after the wait.
@@ -139,7 +145,7 @@ run_scenario() { # name fixture steps...
     for step in "$@"; do
         n=$((n + 1))
         title="engine_setup"
-        [[ $step == folder:* ]] && title="Browse for Folder"
+        [[ $step == folder* ]] && title="Browse for Folder"
         id=$(wait_for_window "$title") ||
             fail "$name: dialog $n ($title, for $step) did not come in ${wait_seconds}s"
         xdotool windowfocus --sync "$id"
@@ -151,6 +157,9 @@ run_scenario() { # name fixture steps...
             xdotool key Tab ctrl+a
             xdotool type --delay 20 "${path//\//\\}"
             xdotool key Return
+            ;;
+        folder)
+            xdotool key Escape
             ;;
         keys:*)
             local keys=${step#keys:}

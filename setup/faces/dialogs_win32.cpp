@@ -157,7 +157,7 @@ void make_text_scroll(HWND window, const ChoiceDialog& dialog) {
     HWND old = GetDlgItem(window, text_id);
     DestroyWindow(old);
     HWND box = CreateWindowExW(
-        WS_EX_CLIENTEDGE, L"EDIT", dialog.text.c_str(),
+        WS_EX_CLIENTEDGE, L"EDIT", L"", // the text is set once it has its size
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0, 10, 10,
         window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(text_id)), GetModuleHandleW(nullptr),
         nullptr);
@@ -194,8 +194,8 @@ void lay_out(HWND window, const ChoiceDialog& dialog) {
     HDC dc = GetDC(text);
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
-    RECT natural = {0, 0, 0, 0}; // the longest line, unwrapped
-    DrawTextW(dc, dialog.text.c_str(), -1, &natural, DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    RECT natural = {0, 0, most_width, 0}; // the longest line, wrapped only where it must be
+    DrawTextW(dc, dialog.text.c_str(), -1, &natural, DT_CALCRECT | text_format);
     const int text_width = std::min<int>(most_width, std::max<int>(widths.left, natural.right));
     RECT measured = {0, 0, text_width, 0};
     DrawTextW(dc, dialog.text.c_str(), -1, &measured, DT_CALCRECT | text_format);
@@ -229,8 +229,9 @@ void lay_out(HWND window, const ChoiceDialog& dialog) {
     const int room = work_height - frame_height - margin - below;
     const bool scrolls = measured.bottom > room;
     const int text_height = scrolls ? room : measured.bottom;
-    // (A few pixels to spare: a line's last glyph may reach past the width DrawText measures.)
-    const int text_box_width = text_width + (scrolls ? box_room : padding);
+    // (Room to spare: under wine the static control draws a line a little wider than DrawText
+    // measures it, and cuts off what passes its edge.)
+    const int text_box_width = text_width + (scrolls ? box_room : 2 * margin);
     if (scrolls) {
         make_text_scroll(window, dialog);
     }
@@ -242,6 +243,12 @@ void lay_out(HWND window, const ChoiceDialog& dialog) {
         place(window, icon_id, margin, margin, icon_size, icon_size);
     }
     place(window, text_id, margin + icon_room, margin, text_box_width, text_height);
+    if (scrolls) {
+        SetDlgItemTextW(window, text_id, dialog.text.c_str());
+        // Shown from its first line, where the verdict is, once the dialog is shown: when it
+        // opens, Windows selects all of the box's text, which scrolls it to the end.
+        PostMessageW(window, WM_APP, 0, 0);
+    }
     int y = margin + std::max(text_height, icon_size) + margin;
     if (list_height > 0) {
         place(window, list_id, margin, y, width, list_height);
@@ -283,6 +290,10 @@ INT_PTR CALLBACK choice_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
         SetFocus(GetDlgItem(window, dialog->items.empty() ? first_button_id + dialog->default_button
                                                           : list_id));
         return FALSE; // the focus is set
+    case WM_APP:      // the text that scrolls, back at its first line
+        SendDlgItemMessageW(window, text_id, EM_SETSEL, 0, 0);
+        SendDlgItemMessageW(window, text_id, WM_VSCROLL, SB_TOP, 0);
+        return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(w);
         if (id == list_id && HIWORD(w) == LBN_DBLCLK) {
