@@ -18,9 +18,10 @@ source "$here/env.sh"
 build=$(cd "${1:?usage: dialog-shots.sh <build folder> [<scenario>...]}" && pwd)
 shift
 shots=$build/screenshots
-# The fixtures under a short path: the folder dialog's box under wine takes no more characters
-# than it shows (about fifty).
-work=$(mktemp -d /tmp/esdXXXX)
+# The fixtures under a short path of narrow characters: the folder dialog's box under wine takes
+# no more characters than it shows (about fifty).
+work=/tmp/esd$$
+mkdir "$work"
 trap 'rm -rf "$work"' EXIT
 # Under emulation wine is slow: seconds for a dialog to come.
 wait_seconds=${ES_DIALOG_WAIT:-90}
@@ -124,6 +125,23 @@ wait_gone() {
     done
     return 1
 }
+# Types path $2 into the folder dialog $1's box (the one Tab reaches first, below the tree). A
+# window wine has only just shown may let the first keys go: typed again until the dialog shows a
+# change.
+type_folder() {
+    local try before
+    for try in 1 2 3; do
+        sleep 2
+        xdotool windowfocus --sync "$1"
+        xdotool key Tab ctrl+a
+        sleep 1
+        before=$(import -window "$1" png:- | md5sum)
+        xdotool type --delay 20 "${2//\//\\}"
+        sleep 2
+        [[ $(import -window "$1" png:- | md5sum) != "$before" ]] && return 0
+    done
+    return 1
+}
 # Photographs the screen once the window has been drawn.
 photograph() {
     sleep 2
@@ -133,7 +151,9 @@ photograph() {
 run_scenario() { # name fixture steps...
     local name=$1 fixture=$2 root step n=0 id title program_pid
     shift 2
-    root=$(mktemp -d "$work/XXX")
+    scenario_count=$((scenario_count + 1))
+    root=$work/$scenario_count
+    mkdir "$root"
     rm -f "$shots/$name"-*.png
     "fixture_$fixture" "$root"
     # Each run starts at the desktop: no remembered folder.
@@ -149,19 +169,19 @@ run_scenario() { # name fixture steps...
         id=$(wait_for_window "$title") ||
             fail "$name: dialog $n ($title, for $step) did not come in ${wait_seconds}s"
         xdotool windowfocus --sync "$id"
-        photograph "$shots/$name-$n.png"
         case $step in
         folder:*)
-            local path="Z:$root/${step#folder:}"
-            # The box below the tree: the one Tab reaches first.
-            xdotool key Tab ctrl+a
-            xdotool type --delay 20 "${path//\//\\}"
+            type_folder "$id" "Z:$root/${step#folder:}" ||
+                fail "$name: dialog $n took no typing"
+            photograph "$shots/$name-$n.png" # with the path typed
             xdotool key Return
             ;;
         folder)
+            photograph "$shots/$name-$n.png"
             xdotool key Escape
             ;;
         keys:*)
+            photograph "$shots/$name-$n.png"
             local keys=${step#keys:}
             xdotool key --delay 200 ${keys//,/ }
             ;;
@@ -186,6 +206,7 @@ rm -rf "$release"
 mkdir -p "$release" "$shots"
 cp "$build/bin/engine_setup.exe" "$build/bin/engine_start.gau" "$release/"
 wanted=" $* "
+scenario_count=0
 for row in "${scenarios[@]}"; do
     read -r -a words <<<"$row"
     [[ $# -eq 0 || $wanted == *" ${words[0]} "* ]] || continue
