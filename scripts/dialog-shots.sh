@@ -39,6 +39,7 @@ scenarios=(
     "install    fresh      folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
     "update     older      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
     "up_to_date installed  folder:SimObjects/Airplanes/Cub  keys:Return  folder"
+    "refusal    lone_cr    folder:SimObjects/Airplanes/Cub  keys:n"
     "window     vc_only    folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape  folder"
     "all_panels many       folder:SimObjects/Airplanes/Cub  keys:End,Return  keys:Return  keys:n"
 )
@@ -78,6 +79,11 @@ at = bytes_.find(struct.pack("<I", 0xFEEF04BD))  # the version resource's fixed 
 bytes_[at + 8:at + 16] = struct.pack("<II", 0x10000, 0)  # its file version: 1.0.0.0
 open(sys.argv[1], "wb").write(bytes_)
 EOF
+}
+# A panel.cfg with a line ending engine_setup cannot keep: refused, nothing changed.
+fixture_lone_cr() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "${plain/file=main.bmp$'\r\n'/file=main.bmp$'\r'}"
 }
 # A panel with no window the simulator reads: only a virtual cockpit.
 fixture_vc_only() {
@@ -206,6 +212,7 @@ rm -rf "$release"
 mkdir -p "$release" "$shots"
 cp "$build/bin/engine_setup.exe" "$build/bin/engine_start.gau" "$release/"
 wanted=" $* "
+(($#)) || rm -f "$shots"/*.png "$shots"/*.log # none left from a scenario no longer here
 scenario_count=0
 for row in "${scenarios[@]}"; do
     read -r -a words <<<"$row"
