@@ -14,6 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 if [[ -z ${DISPLAY:-} ]]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
+# shellcheck source=scripts/env.sh
 source "$here/env.sh"
 build=$(cd "${1:?usage: dialog-shots.sh <build folder> [<scenario>...]}" && pwd)
 shift
@@ -35,6 +36,13 @@ wait_seconds=${ES_DIALOG_WAIT:-90}
 #   keys:K,K...   engine_setup's own dialog: the keys pressed (xdotool's names: Return, Escape,
 #                 Tab, End, n, alt+n...)
 # After the last answer the program must end.
+#   install     the main path: Install (Enter), its outcome, No
+#   update      an older engine_start.gau in the panel: Update is the default; Escape answers No
+#   up_to_date  Remove alone is offered: Enter presses Cancel, back to the folder dialog
+#   refusal     a panel.cfg engine_setup cannot change: the refusal's outcome
+#   window      no [Window00]: the window picker (Enter on the list is OK); Escape on the offer
+#               goes back to the folder dialog
+#   all_panels  thirty panel folders: All of them (End), then texts taller than the screen
 scenarios=(
     "install    fresh      folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
     "update     older      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
@@ -135,8 +143,8 @@ wait_gone() {
 # window wine has only just shown may let the first keys go: typed again until the dialog shows a
 # change.
 type_folder() {
-    local try before
-    for try in 1 2 3; do
+    local before
+    for _ in 1 2 3; do
         sleep 2
         xdotool windowfocus --sync "$1"
         xdotool key Tab ctrl+a
@@ -188,8 +196,9 @@ run_scenario() { # name fixture steps...
             ;;
         keys:*)
             photograph "$shots/$name-$n.png"
-            local keys=${step#keys:}
-            xdotool key --delay 200 ${keys//,/ }
+            local keys
+            IFS=, read -r -a keys <<<"${step#keys:}"
+            xdotool key --delay 200 "${keys[@]}"
             ;;
         esac
         wait_gone "$id" || fail "$name: dialog $n stayed after $step"
@@ -205,8 +214,9 @@ run_scenario() { # name fixture steps...
     fi
 }
 
-command -v xdotool >/dev/null && command -v import >/dev/null ||
+if ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
     fail "needs xdotool and ImageMagick's import: run scripts/setup.sh"
+fi
 release=$work/release # the unzipped release: the program with its module beside it
 rm -rf "$release"
 mkdir -p "$release" "$shots"
