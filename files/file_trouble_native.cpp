@@ -31,9 +31,13 @@ FileTrouble change_trouble(const FilePath& path) {
     return FileTrouble::none;
 }
 
-FileTrouble failure_trouble(const FilePath&, unsigned long code) {
+FileTrouble failure_trouble(const FilePath& path, unsigned long code) {
     if (code == EACCES || code == EPERM) {
-        return FileTrouble::denied;
+        // A read-only file or one another program holds is refused so too: said as what it is.
+        const FileTrouble probed = change_trouble(path);
+        return probed == FileTrouble::read_only || probed == FileTrouble::in_use
+                   ? probed
+                   : FileTrouble::denied;
     }
     return code == ETXTBSY ? FileTrouble::in_use : FileTrouble::other;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #endif
 
 #include "files/file_io.h"
+#include "files/file_trouble.h"
 #include "files/folders.h"
 #include "files/program.h"
+#include "tests/setup_files.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -174,6 +177,72 @@ TEST(WriteWhole, AReadOnlyFileWrittenOverIsNotLeftReadOnly) {
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 #endif
+
+// ---- What stops a change ----------------------------------------------------------------------
+
+// A file another program holds open without sharing it for writing, a read-only file and a
+// folder Windows protects are told apart, foreseen and from the code of a call that failed:
+// Windows refuses all three as access denied at times, and only the last needs an administrator.
+// (A protected folder is not made here: wine keeps no rights on folders, and the native tests run
+// as a user that may write anywhere; it is the code access denied on a file that is neither held
+// nor read-only.)
+TEST(FileTrouble, AFileInUseAReadOnlyFileAndAProtectedFolderToldApart) {
+#ifdef _WIN32
+    const unsigned long denied_code = ERROR_ACCESS_DENIED;
+#else
+    const unsigned long denied_code = EACCES;
+#endif
+    const fs::path dir = fresh_folder("files_trouble");
+    const struct {
+        const char* name;
+        FileTrouble foreseen; // change_trouble
+        FileTrouble denied;   // failure_trouble on access denied
+    } cases[] = {
+        {"plain.cfg", FileTrouble::none, FileTrouble::denied},
+        {"held.gau", FileTrouble::in_use, FileTrouble::in_use},
+        {"read_only.cfg", FileTrouble::read_only, FileTrouble::read_only},
+        {"missing.cfg", FileTrouble::none, FileTrouble::denied},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.name) != "missing.cfg") {
+            write_all(dir / c.name, "bytes");
+        }
+    }
+    fs::permissions(dir / "read_only.cfg",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    {
+        const setup_files::HeldFile held(dir / "held.gau");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(change_trouble(dir / c.name), c.foreseen);
+            EXPECT_EQ(failure_trouble(dir / c.name, denied_code), c.denied);
+        }
+        // The held file met for real: written over and deleted, each refused as in use, the
+        // file as it was.
+        const WriteOutcome written = write_whole(dir / "held.gau", "new");
+        EXPECT_NE(written.failed, WriteStep::none);
+        EXPECT_EQ(failure_trouble(dir / "held.gau", written.code), FileTrouble::in_use)
+            << system_words(written.code);
+        unsigned long code = 0;
+        EXPECT_FALSE(erase_file(dir / "held.gau", &code));
+        EXPECT_EQ(failure_trouble(dir / "held.gau", code), FileTrouble::in_use)
+            << system_words(code);
+        EXPECT_EQ(read_all(dir / "held.gau"), "bytes");
+#ifdef _WIN32
+        EXPECT_EQ(failure_trouble(dir / "plain.cfg", ERROR_SHARING_VIOLATION), FileTrouble::in_use);
+#endif
+    }
+#ifdef _WIN32
+    // Windows refuses to delete a read-only file (natively, a file's mode does not keep it).
+    unsigned long code = 0;
+    EXPECT_FALSE(erase_file(dir / "read_only.cfg", &code));
+    EXPECT_EQ(failure_trouble(dir / "read_only.cfg", code), FileTrouble::read_only)
+        << system_words(code);
+#endif
+    fs::permissions(dir / "read_only.cfg", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(change_trouble(dir / "held.gau"), FileTrouble::none); // let go
+}
 
 // ---- Links -----------------------------------------------------------------------------------
 

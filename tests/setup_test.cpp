@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
@@ -19,6 +20,8 @@
 #endif
 
 #include "setup/commands/check.h"
+#include "setup/commands/command_table.h"
+#include "setup/faces/console_words.h"
 #include "setup/faces/command_line.h"
 #include "files/program.h"
 #include "setup/reading/folder_names.h"
@@ -45,6 +48,18 @@ std::string wide(const std::string& text) {
     return out;
 }
 
+// A module of the version major.minor.patch.
+std::string module_of_version(int major, int minor, int patch) {
+    std::string bytes = fake_module();
+    const std::uint32_t high = static_cast<std::uint32_t>(major) << 16 | minor;
+    const std::uint32_t low = static_cast<std::uint32_t>(patch) << 16;
+    for (int i = 0; i < 4; ++i) {
+        bytes[0x108 + i] = static_cast<char>(high >> (8 * i));
+        bytes[0x10C + i] = static_cast<char>(low >> (8 * i));
+    }
+    return bytes;
+}
+
 // A panel folder's log as engine_setup leaves it after copying `bytes` in as its module.
 std::string log_of_copy(const std::string& bytes) {
     return "2026-12-15 06:09:16 engine_setup install \"Plane\"\r\n  copied: engine_start.gau (" +
@@ -57,7 +72,7 @@ struct Step {
                                    // {root}: the row's folder (the current folder too).
                                    // {"=edit", path, bytes}: a hand edit of a file of the aircraft
     int exit;
-    std::vector<std::string> says; // each somewhere in the output
+    std::vector<std::string> says; // each somewhere in the output ("!..." : nowhere in it)
 };
 
 // How a row's tree differs from the usual one.
@@ -129,13 +144,16 @@ std::string other_program() {
 #endif
 }
 
-// engine_setup itself, beside this program (or ES_SETUP_PROGRAM): its exit code, and all it
-// printed.
-int run_program(const std::vector<std::string>& args, std::string* out) {
+// engine_setup beside this program.
+fs::path setup_program() {
     const fs::path folder = program_path().parent_path();
-    fs::path program = find_child(folder, "engine_setup.exe", FileKind::file);
-    program = program.empty() ? folder / "engine_setup" : program;
-    program = other_program().empty() ? program : fs::u8path(other_program());
+    const fs::path program = find_child(folder, "engine_setup.exe", FileKind::file);
+    return program.empty() ? folder / "engine_setup" : program;
+}
+
+// The engine_setup `program`: its exit code, and all it printed.
+int run_program_at(const fs::path& program, const std::vector<std::string>& args,
+                   std::string* out) {
     std::string command = "\"" + shown(program) + "\"";
     for (const std::string& arg : args) {
         command += " \"" + arg + "\"";
@@ -161,6 +179,15 @@ int run_program(const std::vector<std::string>& args, std::string* out) {
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
+}
+
+// The engine_setup the rows run through: ES_SETUP_PROGRAM's, else the one beside this program.
+fs::path the_program() {
+    return other_program().empty() ? setup_program() : fs::u8path(other_program());
+}
+
+int run_program(const std::vector<std::string>& args, std::string* out) {
+    return run_program_at(the_program(), args, out);
 }
 
 // The folders of a row's tree.
@@ -264,6 +291,11 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
             SCOPED_TRACE(out);
             EXPECT_EQ(code, step.exit) << step.args[0];
             for (const std::string& line : step.says) {
+                if (line[0] == '!') {
+                    EXPECT_EQ(out.find(tree.fill(line.substr(1))), std::string::npos)
+                        << "\"" << line.substr(1) << "\", where it was not to be";
+                    continue;
+                }
                 EXPECT_NE(out.find(tree.fill(line)), std::string::npos) << "no \"" << line << "\"";
             }
         }
@@ -412,8 +444,16 @@ std::vector<Row> fixture_rows() {
             .checking_folder("panel.2d"),
         Row{"several_panels_all",
             plain,
-            {{with(install, {"--all"}), 0, {"PANEL.2D", "added line 7"}},
-             {with(check, {"--all"}), 0, {"verdict: ready"}}},
+            {{with(install, {"--all"}),
+              0,
+              {"PANEL.2D", "added line 7",
+               "what became of each panel folder:", "PANEL.2D: installed"}},
+             {with(check, {"--all"}), 0, {"verdict: ready", "!what became"}},
+             {with(install, {"--all"}), 0, {"PANEL.2D: unchanged"}},
+             {with(remove, {"--all", "--dry-run"}),
+              0,
+              {"what would become of each panel folder:", "PANEL.2D: would remove",
+               "would leave behind: ", "!left behind"}}},
             {{"Panel.cfg", plain_installed},
              {"Panel.cfg.engine_start.bak", plain},
              {"engine_start.gau", module}}}
@@ -421,7 +461,12 @@ std::vector<Row> fixture_rows() {
             .checking_folder("PANEL.2D"),
         Row{"all_with_a_refused_first_panel",
             gap,
-            {{with(install, {"--all"}), 1, {"gauge01 is missing", "added line 7"}}},
+            {{with(install, {"--all"}),
+              1,
+              {"gauge01 is missing", "added line 7",
+               "panel: refused: the window's gauge lines are not numbered as the simulator "
+               "reads them",
+               "panel.2d: installed"}}},
             after_install(plain, plain_installed)}
             .with_files({{"aircraft.cfg", two_variations}, {"panel.2d/panel.cfg", plain}})
             .checking_folder("panel.2d"),
@@ -464,8 +509,8 @@ std::vector<Row> fixture_rows() {
          no_window00,
          {{install,
            1,
-           {"no [Window00] in", "its windows: [Window01], [VCockpit01]", "--window NAME",
-            "nothing changed"}},
+           {"no [Window00] in", "; the windows the simulator reads in it: [VCockpit01];",
+            "--window NAME", "nothing changed"}},
           {with(install, {"--window", "Window07"}), 1, {"no [Window07] in"}},
           {with(install, {"--window", "Window01"}),
            1,
@@ -481,8 +526,8 @@ std::vector<Row> fixture_rows() {
          "[fltsim]\r\ntitle=x\r\n" + no_window00,
          {{with(install, {"--window", "fltsim"}),
            1,
-           {"[fltsim] holds no gauges the simulator reads",
-            "its windows: [Window01], [VCockpit01]"}},
+           {"[fltsim] holds no gauges the simulator reads; the windows the simulator reads in it: "
+            "[VCockpit01];"}},
           {with(install, {"--window", "vcockpit01"}), 0, {"added line 7 to [VCockpit01]"}},
           {check, 0, {"gauge01 in [VCockpit01], line 7", "the simulator reads it"}}},
          after_install("[fltsim]\r\ntitle=x\r\n" + no_window00,
@@ -572,7 +617,8 @@ std::vector<Row> fixture_rows() {
             {{install, 0, {"already installed: gauge01", "copied"}},
              {with(remove, {"--dry-run"}),
               0,
-              {"would remove line 6", "would renumber", "would delete"}},
+              {"would remove line 6", "would renumber", "would delete",
+               "would leave behind: ", "!left behind", "keeps before its changes"}},
              {remove,
               0,
               {"removed line 6 from [Window00]", "renumber in [Window00]: gauge02 -> gauge01",
@@ -838,6 +884,8 @@ std::vector<Row> fixture_rows() {
          {{{"frobnicate", "{aircraft}"}, 2, {"unknown command frobnicate", "usage:"}},
           {{"install"}, 2, {"usage:"}},
           {with(check, {"--dry-run"}), 2, {"--dry-run goes with install or remove"}},
+          {with(install, {"--remove-any-module"}), 2, {"--remove-any-module goes with remove"}},
+          {with(check, {"--replace-newer"}), 2, {"--replace-newer goes with install"}},
           {with(install, {"--window"}), 2, {"--window needs a value"}},
           {with(install, {"--frob"}), 2, {"unknown option --frob"}},
           {{"--help"}, 0, {"usage:"}}},
@@ -949,6 +997,76 @@ std::vector<Row> fixture_rows() {
             {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
              {panel_bak, installed},
              {"engine_start.gau", other_module}}}
+            .with_files({{"panel/engine_start.gau", other_module}}),
+        // A newer module the user put beside our line, over the one engine_setup copied: left.
+        Row{"remove_leaves_a_newer_module_the_user_placed",
+            installed,
+            {{remove,
+              0,
+              {"removed line 6", "was not put there by engine_setup", "left as it is",
+               "remove --remove-any-module takes it out too, keeping a copy of it first"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", module_of_version(2, 1, 0)}}}
+            .with_files({{"panel/engine_start.gau", module_of_version(2, 1, 0)},
+                         {"panel/engine_setup.log", log_of_copy(module)}}),
+        // With no line of ours, no module is ours to remove, not even one engine_setup copied.
+        Row{"remove_leaves_a_module_beside_no_line",
+            plain,
+            {{with(remove, {"--dry-run"}), 0, {"no engine_start line in", "left as it is"}},
+             {remove,
+              0,
+              {"no engine_start line in",
+               "engine_start.gau left as it is: with no engine_start line in panel.cfg, remove "
+               "takes out no module",
+               "--remove-any-module", "!deleted"}}},
+            {{"panel.cfg", "="}, {"engine_start.gau", "="}}}
+            .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)},
+                         {"panel/engine_setup.log", log_of_copy(module_of_version(1, 9, 0))}}),
+        Row{"remove_leaves_the_shipped_module_beside_no_line",
+            plain,
+            {{with(remove, {"--gau", "{gau}"}),
+              0,
+              {"remove takes out no module", "!would still find", "!deleted"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        // --remove-any-module: the user's module taken out too, a copy of it kept first under a
+        // name no file has.
+        Row{"remove_any_module",
+            installed,
+            {{with(remove, {"--remove-any-module", "--dry-run"}),
+              0,
+              {"would keep the other", "engine_start.gau.2.bak", "would delete",
+               "which engine_setup did not put there (its copy: ", "would leave behind: ",
+               "!left behind"}},
+             {with(remove, {"--remove-any-module"}),
+              0,
+              {"removed line 6", "kept the other", "engine_start.gau.2.bak",
+               "which engine_setup did not put there (its copy: ", "left behind: "}},
+             {with(remove, {"--remove-any-module"}), 0, {"no engine_start line", "!deleted"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau.bak", "a file of the user's"},
+             {"engine_start.gau.2.bak", module_of_version(2, 1, 0)}}}
+            .with_files({{"panel/engine_start.gau", module_of_version(2, 1, 0)},
+                         {"panel/engine_start.gau.bak", "a file of the user's"}}),
+        Row{"remove_any_module_beside_no_line",
+            plain,
+            {{with(remove, {"--remove-any-module"}),
+              0,
+              {"no engine_start line", "kept the other", "deleted"}}},
+            {{"panel.cfg", "="}, {"engine_start.gau.bak", module_of_version(1, 9, 0)}}}
+            .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)}}),
+        // The user's module that install kept and remove put back: its copy is there already.
+        Row{"remove_any_module_kept_before_engine_setup",
+            plain,
+            {{install, 0, {"kept the other"}},
+             {remove, 0, {"put back"}},
+             {with(remove, {"--remove-any-module"}),
+              0,
+              {"which engine_setup did not put there (its copy: ", "engine_start.gau.bak)",
+               "!kept the other"}}},
+            {{"panel.cfg", plain}, {panel_bak, plain}, {"engine_start.gau.bak", other_module}}}
             .with_files({{"panel/engine_start.gau", other_module}}),
         // The log: a folder of its name, a log in use; nothing is changed without it.
         Row{"log_a_folder",
@@ -1260,6 +1378,165 @@ TEST(Setup, LogOfAFailure) {
                        "put back\r\n    cannot write"),
               std::string::npos)
         << log;
+}
+
+// An older module never goes over a newer one in the panel folder unless the user says so: the
+// module shipped beside engine_setup (the program copied into a folder of its own, beside a
+// module of the version wanted) over one of a newer version (compared number by number) is
+// refused, naming both; --replace-newer replaces it, keeping it as a backup; a module named with
+// --gau is meant.
+TEST(Setup, AnOlderModuleGoesOverANewerOneOnlyWhenAsked) {
+    const fs::path root = fresh_folder("setup_newer_module");
+    const fs::path panel = small_plane(root);
+    const fs::path release = root / "release";
+    fs::create_directories(release);
+    const fs::path program = release / the_program().filename();
+    fs::copy_file(the_program(), program);
+    write_all(release / "engine_start.gau", module_of_version(2, 9, 0));
+    const std::string newer = module_of_version(2, 10, 0);
+    write_all(panel / "engine_start.gau", newer);
+    const Files before = files_in(panel);
+    std::string out;
+    EXPECT_EQ(run_program_at(program, {"install", shown(panel)}, &out), 1) << out;
+    EXPECT_NE(out.find(shown(panel / "engine_start.gau") + " is version 2.10.0, newer than " +
+                       shown(release / "engine_start.gau") +
+                       " (version 2.9.0), the one to install; to put the older one in its place, "
+                       "run again with --replace-newer (the newer one is kept as a backup first); "
+                       "nothing changed"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(files_differ(files_in(panel), before), "");
+
+    out.clear();
+    EXPECT_EQ(run_program_at(program, {"install", shown(panel), "--replace-newer"}, &out), 0)
+        << out;
+    EXPECT_NE(out.find("kept the other"), std::string::npos) << out;
+    Files after = files_in(panel);
+    after.erase("engine_setup.log");
+    EXPECT_EQ(files_differ(after, {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\ngauge01=" +
+                                                     ours + "\r\n"},
+                                   {panel_bak, titles + "[Window00]\r\ngauge00=a!b\r\n"},
+                                   {"engine_start.gau", module_of_version(2, 9, 0)},
+                                   {"engine_start.gau.bak", newer}}),
+              "");
+
+    // An older one named on purpose; a newer one shipped is an update.
+    write_all(root / "old" / "engine_start.gau", module_of_version(1, 0, 0));
+    out.clear();
+    EXPECT_EQ(
+        run_program_at(program,
+                       {"install", shown(panel), "--gau", shown(root / "old" / "engine_start.gau")},
+                       &out),
+        0)
+        << out;
+    EXPECT_EQ(read_all(panel / "engine_start.gau"), module_of_version(1, 0, 0));
+    out.clear();
+    EXPECT_EQ(run_program_at(program, {"install", shown(panel)}, &out), 0) << out;
+    EXPECT_EQ(read_all(panel / "engine_start.gau"), module_of_version(2, 9, 0));
+}
+
+// The outcome carries both versions for a face to show: the module there and the one to install.
+TEST(Setup, AnUpdateCarriesBothVersions) {
+    const fs::path root = fresh_folder("setup_versions");
+    const fs::path panel = small_plane(root);
+    write_all(panel / "engine_start.gau", module_of_version(1, 0, 0));
+    SetupOptions options;
+    options.command = SetupCommand::install;
+    options.place = shown(panel);
+    options.gau = shown(root / "engine_start.gau");
+    options.dry_run = true;
+    const CommandOutcome outcome = run_command(options);
+    ASSERT_EQ(outcome.panels.size(), 1u);
+    EXPECT_EQ(outcome.panels[0].versions.there, "1.0.0");
+    EXPECT_EQ(outcome.panels[0].versions.to_install, "2.0.0");
+}
+
+// "Written down in the log" only for a log the run wrote: a change applied, or a refusal added to
+// a log there; never a dry run's, a refusal with no log to add to, nor a block that could not be
+// added (the log held by another program).
+TEST(Setup, ALogIsSaidWrittenOnlyWhenItWas) {
+    const fs::path root = fresh_folder("setup_log_written");
+    const fs::path panel = small_plane(root);
+    SetupOptions options;
+    options.command = SetupCommand::install;
+    options.place = shown(panel);
+    options.gau = shown(root / "engine_start.gau");
+    SetupOptions refused = options;
+    refused.gau = shown(root / "notes.txt");
+    write_all(root / "notes.txt", "not a module");
+    SetupOptions dry = options;
+    dry.dry_run = true;
+    auto logged = [](const SetupOptions& o) {
+        const CommandOutcome outcome = run_command(o);
+        return outcome.panels.size() == 1 && log_written(outcome.panels[0]);
+    };
+    EXPECT_FALSE(logged(refused)) << "no log there";
+    EXPECT_FALSE(logged(dry));
+    EXPECT_TRUE(logged(options));
+    EXPECT_TRUE(logged(refused)) << "added to the log there";
+    {
+        const HeldFile held(panel / "engine_setup.log");
+        EXPECT_FALSE(logged(refused)) << "the log held";
+    }
+    EXPECT_FALSE(logged(options)) << "already installed: nothing changed";
+}
+
+// A refused or failed write says its true cause: a file in use and a read-only file as such
+// (foreseen in a dry run and in the real run alike), and only a folder Windows protects (here a
+// step refused as access denied, as Windows refuses one) asks for an administrator.
+TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
+    const struct {
+        const char* what;
+        const char* holds; // the file held or made read-only
+        bool read_only;
+        bool denied; // the first file step refused as access denied
+        const char* says;
+    } cases[] = {
+        {"in use", "engine_start.gau", false, false, ": in use: close the simulator"},
+        {"read-only", "panel.cfg", true, false, ": the file is read-only"},
+        {"protected", "", false, true, "access denied: Windows protects this folder"},
+    };
+    for (const auto& c : cases) {
+        for (const bool dry_run : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (dry_run ? ", dry run" : ""));
+            if (c.denied && dry_run) {
+                continue; // foreseen from the folder's rights, which no test here can take away
+            }
+            const fs::path root = fresh_folder("setup_admin");
+            const fs::path panel = small_plane(root);
+            write_all(panel / "engine_start.gau", fake_module(false, 7));
+            const Files before = files_in(panel);
+            SetupOptions options;
+            options.command = SetupCommand::install;
+            options.place = shown(panel);
+            options.gau = shown(root / "engine_start.gau");
+            options.dry_run = dry_run;
+            if (c.read_only) {
+                fs::permissions(panel / c.holds,
+                                fs::perms::owner_write | fs::perms::group_write |
+                                    fs::perms::others_write,
+                                fs::perm_options::remove);
+            }
+            std::unique_ptr<HeldFile> held;
+            if (!c.read_only && !c.denied) {
+                held = std::make_unique<HeldFile>(panel / c.holds);
+            }
+            file_faults = {c.denied ? 1 : 0, 0, c.denied};
+            const CommandOutcome outcome = run_command(options);
+            file_faults = {0, 0};
+            held.reset();
+            const std::string out = console_words(outcome);
+            EXPECT_EQ(outcome.code, 1) << out;
+            EXPECT_NE(out.find(c.says), std::string::npos) << out;
+            EXPECT_EQ(out.find("administrator") != std::string::npos, c.denied) << out;
+            ASSERT_EQ(outcome.panels.size(), 1u);
+            EXPECT_EQ(outcome.panels[0].run.needs_admin, c.denied);
+            if (c.read_only) {
+                fs::permissions(panel / c.holds, fs::perms::owner_write, fs::perm_options::add);
+            }
+            EXPECT_EQ(files_differ(files_in(panel), before), "") << out;
+        }
+    }
 }
 
 // A failure at any file step of a change (for each file: creating the temporary file, writing,

@@ -112,6 +112,10 @@ std::vector<Words> step_words(const FileStep& step, Tense tense) {
                 << step.path};
     case StepRole::module_out:
         return {tensed(tense, "deleted", "delete") << " " << step.path};
+    case StepRole::module_out_other:
+        return {tensed(tense, "deleted", "delete")
+                << " " << step.path
+                << ", which engine_setup did not put there (its copy: " << step.source << ")"};
     case StepRole::log:
         return {};
     case StepRole::panel_edit:
@@ -140,7 +144,9 @@ std::vector<Words> step_words(const FileStep& step, Tense tense) {
     return lines;
 }
 
-Words note_words(const Note& note) {
+Words note_words(const Note& note, Tense tense) {
+    const char* take_out_too =
+        " (remove --remove-any-module takes it out too, keeping a copy of it first)";
     const FilePath path = note.paths.empty() ? FilePath() : note.paths[0];
     switch (note.kind) {
     case NoteKind::already_installed:
@@ -150,18 +156,30 @@ Words note_words(const Note& note) {
     case NoteKind::no_line:
         return Words() << "no engine_start line in " << path << "; panel.cfg left as it is";
     case NoteKind::module_kept:
-        return Words() << path << " is the one that was there before engine_setup: left as it is";
+        return Words() << path << " is the one that was there before engine_setup: left as it is"
+                       << take_out_too;
     case NoteKind::module_not_ours:
         return Words() << path
                        << " was not put there by engine_setup (its log holds no copy of these "
-                          "bytes): left as it is";
+                          "bytes): left as it is"
+                       << take_out_too;
+    case NoteKind::module_no_line:
+        return Words() << path
+                       << " left as it is: with no engine_start line in panel.cfg, remove takes "
+                          "out no module"
+                       << take_out_too;
     case NoteKind::no_fsuipc:
         return Words() << "note: FSUIPC not found in " << path
                        << "\\Modules: the gauge loads, but starts nothing without it";
     case NoteKind::left_behind:
         break;
     }
-    return Words() << "left behind: " << path_list(note.paths)
-                   << " (the copies engine_setup kept before its changes; delete them when you "
-                      "no longer need them)";
+    const char* left = tense == Tense::done    ? "left behind: "
+                       : tense == Tense::would ? "would leave behind: "
+                                               : "will leave behind: ";
+    return Words() << left << path_list(note.paths)
+                   << (tense == Tense::done
+                           ? " (the copies engine_setup kept before its changes; "
+                           : " (the copies engine_setup keeps before its changes; ")
+                   << "delete them when you no longer need them)";
 }

@@ -34,6 +34,8 @@ enum class StepRole {
     module_in,          // the module to install copied in (`source`: the one shipped)
     module_back,        // the user's own module put back (`source`: its backup)
     module_out,         // engine_setup's module deleted
+    module_out_other,   // a module engine_setup did not put there deleted, on
+                        // --remove-any-module (`source`: its backup)
     log,                // the panel folder's log
 };
 
@@ -63,6 +65,7 @@ enum class NoteKind {
     no_line,           // path: the panel.cfg, which holds no line of ours
     module_kept,       // path: the module there is the one that was there before engine_setup
     module_not_ours,   // path: a module engine_setup did not put there, left as it is
+    module_no_line,    // path: a module beside no line of ours, left as it is
     no_fsuipc,         // path: the simulator's folder
     left_behind,       // paths: the backups in the folder
 };
@@ -135,5 +138,7 @@ PlanRun run_plan(ChangePlan* plan, bool dry_run);
 enum class Tense { done, would, to_do };
 std::vector<Words> step_words(const FileStep& step, Tense tense);
 
-// A note as said by the console and the log (the dialogs choose their own).
-Words note_words(const Note& note);
+// A note as said by the console and the log (the dialogs choose their own), in the tense of the
+// steps beside it: a dry run's notes say what would be (left_behind: "would leave behind: ..."),
+// an offer's what will be ("will leave behind: ...").
+Words note_words(const Note& note, Tense tense = Tense::done);

@@ -12,8 +12,8 @@ const SetupCommandInfo setup_commands[3] = {
      "there; changes nothing",
      check_command},
     {SetupCommand::remove, "remove", true,
-     "takes the gauge out of panel.cfg and deletes engine_start.gau from the\n"
-     "panel folder",
+     "takes the gauge out of panel.cfg and deletes the engine_start.gau that\n"
+     "engine_setup put in the panel folder",
      remove_command},
 };
 
@@ -33,10 +33,11 @@ const SetupOptionInfo setup_option_table[9] = {
      "the simulator's folder (the one that holds Modules), for an\n"
      "aircraft kept outside it"},
     {"--replace-newer", nullptr, nullptr, &SetupOptions::replace_newer,
-     "install over an engine_start.gau newer than the one to install"},
+     "install: put the engine_start.gau to install in place of a newer\n"
+     "one in the panel folder (which is kept as a backup)"},
     {"--remove-any-module", nullptr, nullptr, &SetupOptions::remove_any_module,
-     "remove also an engine_start.gau engine_setup did not put there,\n"
-     "keeping a copy of it beside it first"},
+     "remove: take out an engine_start.gau that engine_setup did not\n"
+     "put there too (it is kept as a backup)"},
     {"--dry-run", nullptr, nullptr, &SetupOptions::dry_run,
      "shows the change without making it (install, remove)"},
     {"--help", nullptr, nullptr, nullptr, "this text (also -h and /?)"},

@@ -56,15 +56,16 @@ FilePath new_backup(const FilePath& folder, const std::string& name, long last) 
 // Keeps `current`, the bytes of `file`, as a new backup before a change, unless a backup holds
 // them already, or holds `result` (the change gives back a text kept before: remove after
 // install). A backup is never written over.
-void keep_backup(ChangePlan* plan, StepRole first, StepRole later, const FilePath& file,
-                 const std::string& backup_name, const std::string& current,
-                 const std::string* result) {
+// Returns the backup that holds them.
+FilePath keep_backup(ChangePlan* plan, StepRole first, StepRole later, const FilePath& file,
+                     const std::string& backup_name, const std::string& current,
+                     const std::string* result) {
     const auto backups = backups_of(file.parent_path(), backup_name);
     for (const auto& [number, path] : backups) {
         std::string bytes, error;
         if (read_file(path, gau_max_bytes, &bytes, &error) == ReadResult::ok &&
             (bytes == current || (result != nullptr && bytes == *result))) {
-            return;
+            return path;
         }
     }
     const FilePath backup =
@@ -72,6 +73,7 @@ void keep_backup(ChangePlan* plan, StepRole first, StepRole later, const FilePat
     const bool is_first = backup.filename().u8string().size() == backup_name.size() + 4;
     add_step(plan, StepKind::backup, is_first ? first : later, backup, current, false, "").source =
         file;
+    return backup;
 }
 
 std::string panel_backup_name(const PanelTarget& target) {
@@ -165,8 +167,19 @@ void plan_module(const Place& place, const FilePath& source, const std::string& 
                error + "; the engine_start.gau there is kept as it is");
         return;
     }
+    outcome.versions.there = module_version(old);
     if (old == bytes) {
         outcome.notes.push_back({NoteKind::module_same, {target}, ""});
+        return;
+    }
+    // An older module goes over a newer one only when the user names it (--gau) or says so.
+    const ModuleVersions& versions = outcome.versions;
+    if (!versions.there.empty() && compare_versions(versions.there, versions.to_install) > 0 &&
+        place.options.gau.empty() && !place.options.replace_newer) {
+        refuse(place, RefusalKind::newer_module,
+               Words() << target << " is version " << versions.there << ", newer than " << source
+                       << " (version " << versions.to_install << "), the one to install",
+               {}, {target, source});
         return;
     }
     keep_backup(&outcome.plan, StepRole::module_backup, StepRole::module_backup, target,
@@ -179,22 +192,24 @@ void plan_module(const Place& place, const FilePath& source, const std::string& 
 bool window_takes_line(const Place& place, const LoadedPanel& panel, const InstallPlan& edit,
                        const std::string& window) {
     const FilePath& cfg = place.target().cfg;
+    // The windows offered: only those the simulator opens, as --window takes them.
     std::string list;
     bool is_window = false;
     for (const std::string& name : panel_windows(panel.text)) {
-        list += (list.empty() ? "" : ", ") + in_section(name);
+        if (unlisted_reason(panel.text, name).empty()) {
+            list += (list.empty() ? "" : ", ") + in_section(name);
+        }
         is_window = is_window || same_name(name, window);
     }
-    list = list.empty() ? "none" : list;
+    list = "; the windows the simulator reads in it: " + (list.empty() ? "none" : list);
     if (edit.result == InstallPlan::Result::no_section) {
         return refuse(place, RefusalKind::no_window,
-                      Words() << "no " << in_section(window) << " in " << cfg
-                              << "; its windows: " << list);
+                      Words() << "no " << in_section(window) << " in " << cfg << list);
     }
     if (!is_window) {
         return refuse(place, RefusalKind::not_a_window,
-                      Words() << in_section(edit.section)
-                              << " holds no gauges the simulator reads; its windows: " << list);
+                      Words() << in_section(edit.section) << " holds no gauges the simulator reads"
+                              << list);
     }
     if (edit.result != InstallPlan::Result::added) {
         return refuse(place, RefusalKind::numbering,
@@ -246,6 +261,13 @@ bool gives_what_was_asked(const Place& place) {
     }
     const bool line =
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
+    // A module beside no line of ours is left on purpose, whoever put it there: nothing loads it.
+    const std::vector<Note>& notes = place.outcome->notes;
+    if (!line && std::any_of(notes.begin(), notes.end(), [](const Note& note) {
+            return note.kind == NoteKind::module_no_line;
+        })) {
+        return true;
+    }
     return refuse(place, RefusalKind::model,
                   line ? Words() << "after this change a gauge line of ours would still be in "
                                  << place.target().cfg
@@ -272,6 +294,9 @@ void run(const Place& place) {
     if (refused) {
         outcome.run.verdict = PlanVerdict::refused;
     }
+    outcome.logged = !place.options.dry_run && outcome.run.verdict == PlanVerdict::done &&
+                     std::any_of(outcome.plan.steps.begin(), outcome.plan.steps.end(),
+                                 [](const FileStep& step) { return step.role == StepRole::log; });
 }
 
 void install(const Place& place) {
@@ -298,6 +323,7 @@ void install(const Place& place) {
                Words() << source << " is not engine_start.gau: " << bad);
         return;
     }
+    outcome.versions.to_install = module_version(gau);
 
     ChangePlan& plan = outcome.plan;
     const PanelSection* section = nullptr;
@@ -335,9 +361,11 @@ void install(const Place& place) {
     run(place);
 }
 
-// The module in the panel folder on remove: engine_setup's own is deleted, or the user's that
-// install replaced is put back; a module engine_setup did not put there is left as it is.
-void plan_module_out(const Place& place, const FilePath& gau) {
+// The module in the panel folder on remove, beside a line of ours (`line`): engine_setup's own
+// is deleted, or the user's that install replaced is put back; a module engine_setup did not put
+// there, or beside no line of ours, is left as it is, unless --remove-any-module takes it out
+// (after a backup of it, unless one holds it already).
+void plan_module_out(const Place& place, const FilePath& gau, bool line) {
     PanelOutcome& outcome = *place.outcome;
     std::string bytes, error;
     if (!read_module(gau, &bytes, &error)) {
@@ -352,14 +380,26 @@ void plan_module_out(const Place& place, const FilePath& gau) {
     const bool ours =
         module_from_setup(folder, bytes) ||
         (read_module(shipped_gau(place.options), &shipped, &error) && shipped == bytes);
-    if (!ours) {
+    if (!ours || !line) {
+        if (place.options.remove_any_module) {
+            const FilePath copy =
+                keep_backup(&outcome.plan, StepRole::module_backup, StepRole::module_backup, gau,
+                            gau.filename().u8string(), bytes, nullptr);
+            add_step(&outcome.plan, StepKind::remove, StepRole::module_out_other, gau, "", true,
+                     bytes)
+                .source = copy;
+            return;
+        }
         bool kept = false;
         for (const auto& [number, path] : backups) {
             std::string held;
             kept = kept || (read_module(path, &held, &error) && held == bytes);
         }
-        outcome.notes.push_back(
-            {kept ? NoteKind::module_kept : NoteKind::module_not_ours, {gau}, ""});
+        outcome.notes.push_back({kept    ? NoteKind::module_kept
+                                 : !line ? NoteKind::module_no_line
+                                         : NoteKind::module_not_ours,
+                                 {gau},
+                                 ""});
         return;
     }
     // The last module of the user's that install kept: the one there before engine_setup.
@@ -422,7 +462,7 @@ void remove(const Place& place) {
     }
     const FilePath gau = find_child(target.folder, module_name, FileKind::file);
     if (!gau.empty()) {
-        plan_module_out(place, gau);
+        plan_module_out(place, gau, !edits.empty());
     }
     name_backups(&plan, target, gau.empty() ? target.folder / std::string(module_name) : gau);
     run(place);
@@ -470,13 +510,19 @@ CommandOutcome run_on_panels(const SetupOptions& options, const std::string& typ
         command(Place{options, outcome.choice, typed, &panel});
         if (command != check) {
             panel.code = panel.run.verdict == PlanVerdict::done ? setup_done : setup_not_done;
-            if (!options.dry_run && panel.code != setup_done &&
-                !log_refusal(typed, target.folder,
-                             panel.run.verdict == PlanVerdict::failed ? LogOutcome::failed
-                                                                      : LogOutcome::refused,
-                             said_for_log(panel), &panel.log_error)) {
-                panel.log_error = "could not add to " + shown(target.folder / setup_log_name) +
-                                  ": " + panel.log_error;
+            if (!options.dry_run && panel.code != setup_done) {
+                const bool log_there =
+                    !find_child(target.folder, setup_log_name, FileKind::file).empty();
+                const bool added =
+                    log_refusal(typed, target.folder,
+                                panel.run.verdict == PlanVerdict::failed ? LogOutcome::failed
+                                                                         : LogOutcome::refused,
+                                said_for_log(panel), &panel.log_error);
+                panel.logged = added && log_there;
+                if (!added) {
+                    panel.log_error = "could not add to " + shown(target.folder / setup_log_name) +
+                                      ": " + panel.log_error;
+                }
             }
         }
         // With --all, the worst outcome of the panels.

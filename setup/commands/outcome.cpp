@@ -1,15 +1,7 @@
 #include "setup/commands/outcome.h"
 
 bool log_written(const PanelOutcome& panel) {
-    if (panel.dry_run || panel.run.verdict != PlanVerdict::done) {
-        return false;
-    }
-    for (const FileStep& step : panel.plan.steps) {
-        if (step.role == StepRole::log) {
-            return true;
-        }
-    }
-    return false;
+    return panel.logged;
 }
 
 std::vector<const FileStep*> changed_files(const PanelOutcome& panel) {

@@ -10,6 +10,13 @@
 #include "setup/reading/discovery.h"
 #include "setup/reading/setup_options.h"
 
+// install: the versions of the engine_start.gau in the panel folder (empty when there is none, or
+// it carries none) and of the one to install, for a face to say "2.0.0 there, 2.1.0 to install".
+struct ModuleVersions {
+    std::string there;
+    std::string to_install;
+};
+
 struct PanelOutcome {
     PanelTarget target;
     std::vector<Note> notes; // said before the steps
@@ -19,6 +26,8 @@ struct PanelOutcome {
     bool installed = false;  // a gauge line of ours was found
     std::string checked;     // check: what check said of the panel, in its own words
     std::string log_error;   // a refusal or failure that could not be added to the log
+    bool logged = false;     // this run wrote its block to the panel folder's log
+    ModuleVersions versions; // install
     int code = setup_done;
 };
 
@@ -29,7 +38,8 @@ struct CommandOutcome {
     int code = setup_done;            // with several panels, the worst
 };
 
-// Whether the plan wrote the panel folder's log in this run.
+// Whether this run wrote its block to the panel folder's log: a change applied (never a dry
+// run's), or a refusal or failure added to a log that was there; never when adding failed.
 bool log_written(const PanelOutcome& panel);
 
 // The files of the panel's plan (a dry run's too), the log not among them.

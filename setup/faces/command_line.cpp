@@ -1,5 +1,7 @@
 #include "setup/faces/command_line.h"
 
+#include <tuple>
+
 #include "setup/commands/command_table.h"
 #include "setup/faces/console_words.h"
 #include "setup/reading/folder_names.h"
@@ -32,7 +34,9 @@ bool is_help(const std::string& arg) {
 
 // Lines of `help` after a column of `width`, the first after `head`.
 std::string usage_entry(const std::string& head, std::size_t width, const std::string& help) {
-    std::string out = head + std::string(head.size() < width ? width - head.size() : 1, ' ');
+    // A head too long for the column has its help on the lines below.
+    std::string out = head + (head.size() < width ? std::string(width - head.size(), ' ')
+                                                  : "\n" + std::string(width, ' '));
     for (std::size_t at = 0;;) {
         const std::size_t end = help.find('\n', at);
         out += help.substr(at, end - at) + "\n";
@@ -211,6 +215,15 @@ SetupLine parse_setup_line(const std::vector<std::string>& given, SetupOptions* 
         *error = "--dry-run goes with " + changing_commands() + " (" + command->name +
                  " changes nothing)";
         return SetupLine::mistake;
+    }
+    // An option for one command only, given to another, would be silently ignored.
+    for (const auto& [given, goes_with, option] :
+         {std::tuple{options->replace_newer, SetupCommand::install, "--replace-newer"},
+          std::tuple{options->remove_any_module, SetupCommand::remove, "--remove-any-module"}}) {
+        if (given && command->command != goes_with) {
+            *error = std::string(option) + " goes with " + setup_command_info(goes_with).name;
+            return SetupLine::mistake;
+        }
     }
     if (options->all && !options->panel.empty()) {
         *error = "--panel and --all do not go together";

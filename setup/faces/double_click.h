@@ -1,14 +1,20 @@
 // engine_setup started by a double click: no command line, and a console of its own that would
 // vanish with the program. It asks for the aircraft folder (starting where the last aircraft
-// was), lets the user pick among several panel folders and, where the panel has no [Window00],
-// among the windows the simulator reads; it runs the dry run of each command first and offers
-// only what would succeed (Install, Update, Remove), says the outcome once, and offers another
+// was found), for the simulator's folder where the aircraft is kept outside it, lets the user
+// pick among several panel folders (each with the variations that use it) and, for each panel
+// with no [Window00], among the windows the simulator reads (each with its title). It offers,
+// from the model and dry runs of the commands, what the panels are (check's verdict) and what
+// would succeed (Install, Update, Remove; a module engine_setup did not put there is kept unless
+// the user asks), mends a refusal in the dialog where it can (another window, another panel,
+// the aircraft whose panel an alias borrows), says the outcome once, and offers another
 // aircraft. The dialogs are a seam: Windows' own (dialogs_win32.cpp), or a test's script.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "setup/faces/program_place.h"
 
 enum class DialogIcon { information, warning, error };
 
@@ -33,6 +39,8 @@ struct SetupDialogs {
 };
 
 // Runs the dialogs' rounds until the user cancels the folder dialog or wants no other aircraft;
-// `gau` is the module to install ("" for the one beside the program). Returns the exit code of
-// the last thing it did (0 when it did nothing).
-int run_double_click(const SetupDialogs& dialogs, const std::string& gau);
+// `gau` is the module to install ("" for the one beside the program). Started from inside a zip
+// (`program`), it says to extract the files first and offers nothing else. Returns the exit code
+// of the last thing it did (0 when it did nothing).
+int run_double_click(const SetupDialogs& dialogs, const std::string& gau,
+                     const ProgramPlace& program = this_program());

@@ -37,9 +37,8 @@ std::string remembered_folder() {
 
 void remember_folder(const FilePath& place) {
     const PanelChoice choice = choose_panels(place, "", true);
-    const FilePath folder =
-        choice.targets.empty() ? absolute_path(place) : choice.aircraft.parent_path();
-    if (file_kind(folder) != FileKind::folder) {
+    const FilePath folder = choice.aircraft.parent_path();
+    if (choice.targets.empty() || file_kind(folder) != FileKind::folder) {
         return;
     }
     const FilePath file = remembered_file(true);

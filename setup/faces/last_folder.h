@@ -14,7 +14,7 @@ FilePath settings_folder(bool make);
 // The remembered folder (UTF-8); empty when none is remembered or it is no longer there.
 std::string remembered_folder();
 
-// Remembers `folder`: the folder that holds the aircraft at `place` (an aircraft folder, one of
-// its panel folders, or a panel.cfg), or `place` itself when it holds no panel. A folder that
-// cannot be written to leaves the old one remembered: nothing depends on it.
+// Remembers the folder that holds the aircraft at `place` (an aircraft folder, one of its panel
+// folders, or a panel.cfg); nothing when no aircraft is found there. A folder that cannot be
+// written to leaves the old one remembered: nothing depends on it.
 void remember_folder(const FilePath& place);

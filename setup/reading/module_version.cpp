@@ -39,6 +39,35 @@ std::string module_version(std::string_view bytes) {
     return "";
 }
 
+namespace {
+
+// The number at `at` in a version, and `at` moved past it and its dot; 0 past the end.
+unsigned long next_number(std::string_view version, std::size_t* at) {
+    unsigned long number = 0;
+    while (*at < version.size() && version[*at] >= '0' && version[*at] <= '9') {
+        number = number * 10 + static_cast<unsigned long>(version[*at] - '0');
+        ++*at;
+    }
+    if (*at < version.size()) {
+        ++*at; // the dot
+    }
+    return number;
+}
+
+} // namespace
+
+int compare_versions(std::string_view a, std::string_view b) {
+    std::size_t at_a = 0, at_b = 0;
+    while (at_a < a.size() || at_b < b.size()) {
+        const unsigned long number_a = next_number(a, &at_a);
+        const unsigned long number_b = next_number(b, &at_b);
+        if (number_a != number_b) {
+            return number_a < number_b ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
 std::string not_the_module(std::string_view bytes) {
     // The DOS header's "MZ" and where the PE header is; then "PE\0\0", the machine (i386) and
     // the characteristics (a DLL) of the file header.
