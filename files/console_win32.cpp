@@ -8,6 +8,10 @@ bool console_is_own() {
     return GetConsoleProcessList(processes, 2) == 1;
 }
 
+void leave_own_console() {
+    FreeConsole();
+}
+
 void write_out(const std::string& text, bool error) {
     const HANDLE handle = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0, done = 0;

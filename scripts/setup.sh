@@ -65,7 +65,7 @@ install_packages() { # only those not installed yet; $why, when set, says why
 install_packages \
     cmake g++ g++-multilib clang libclang-rt-14-dev \
     g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 \
-    wine wine32:i386 xvfb xauth x11-utils \
+    wine wine32:i386 xvfb xauth x11-utils xdotool imagemagick \
     googletest libcli11-dev nlohmann-json3-dev \
     valgrind libc6-dbg:i386 zip unzip python3
 

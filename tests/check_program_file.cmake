@@ -62,7 +62,8 @@ set(allowed_imports
     USER32.DLL:MapDialogRect USER32.DLL:ReleaseDC USER32.DLL:SendDlgItemMessageW
     USER32.DLL:SendMessageW USER32.DLL:SetDlgItemTextW USER32.DLL:SetWindowLongW
     USER32.DLL:SetWindowPos USER32.DLL:SystemParametersInfoW GDI32.DLL:SelectObject
-    KERNEL32.DLL:CreateDirectoryW
+    KERNEL32.DLL:CreateDirectoryW KERNEL32.DLL:FreeConsole USER32.DLL:CreateWindowExW
+    USER32.DLL:GetSystemMetrics USER32.DLL:LoadIconW USER32.DLL:MessageBeep USER32.DLL:PostMessageW
     OLE32.DLL:CoTaskMemFree OLE32.DLL:OleInitialize OLE32.DLL:OleUninitialize)
 include(${CMAKE_CURRENT_LIST_DIR}/windows_file.cmake)
 es_imported_functions("${dump}" functions)

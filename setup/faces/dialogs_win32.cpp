@@ -73,7 +73,7 @@ bool choose_folder(const std::string& start, std::string* folder) {
     FolderDialog dialog{wide_text(start), L"", nullptr};
     open_folder_dialog = &dialog;
     BROWSEINFOW info = {};
-    info.hwndOwner = GetConsoleWindow();
+    info.hwndOwner = nullptr; // a window of its own: the program has none
     info.lpszTitle = L"Choose the aircraft folder: the one that holds aircraft.cfg and the "
                      L"panel folder. A path may be typed or pasted below.";
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_VALIDATE;
@@ -99,9 +99,12 @@ bool choose_folder(const std::string& start, std::string* folder) {
 }
 
 // ---- A dialog of text, an optional list and a row of buttons ------------------------------------
-// Built in memory (Windows XP has no task dialogs), laid out when it opens: the text measured in
-// the dialog's font, the list below it, the buttons at the bottom right.
+// Built in memory (Windows XP has no task dialogs), laid out when it opens to fit what it holds:
+// an icon where it has one, the text as wide as its longest line (wrapped beyond a readable width
+// or the screen's), the list below it, the buttons at the bottom right. No line is ever cut off:
+// a text taller than the screen can hold goes into a read-only box that scrolls.
 
+constexpr WORD icon_id = 99;
 constexpr WORD text_id = 100;
 constexpr WORD list_id = 101;
 constexpr WORD first_button_id = 200;
@@ -109,7 +112,8 @@ constexpr WORD first_button_id = 200;
 struct ChoiceDialog {
     std::wstring text;
     std::vector<std::wstring> items;   // the list; empty: none
-    std::vector<std::wstring> buttons; // the last is Cancel
+    std::vector<std::wstring> buttons; // the last is the one Escape and the close box press
+    LPCWSTR icon = nullptr;            // one of Windows' own icons (IDI_WARNING...), or none
     int item = -1;                     // the item chosen
     int default_button = 0;            // the one Enter presses
 };
@@ -144,58 +148,123 @@ void place(HWND dialog, int id, int x, int y, int width, int height) {
     SetWindowPos(GetDlgItem(dialog, id), nullptr, x, y, width, height, SWP_NOZORDER);
 }
 
+// How the dialog's text is measured and drawn: wrapped as an edit box wraps it, long words
+// broken where they must be.
+constexpr UINT text_format = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
+
+// The static text replaced by a read-only edit box of the same place that scrolls.
+void make_text_scroll(HWND window, const ChoiceDialog& dialog) {
+    HWND old = GetDlgItem(window, text_id);
+    DestroyWindow(old);
+    HWND box = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"EDIT", L"", // the text is set once it has its size
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0, 10, 10,
+        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(text_id)), GetModuleHandleW(nullptr),
+        nullptr);
+    SendMessageW(box, WM_SETFONT, SendMessageW(window, WM_GETFONT, 0, 0), FALSE);
+    // In the tab order where the text was: first, or after the icon.
+    SetWindowPos(box, dialog.icon != nullptr ? GetDlgItem(window, icon_id) : HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void lay_out(HWND window, const ChoiceDialog& dialog) {
-    RECT unit = {7, 7, 280, 14}; // margin, text width, button height, in dialog units
-    MapDialogRect(window, &unit);
-    const int margin = unit.left, width = unit.right, button_height = unit.bottom;
-    RECT min_button = {50, 0, 4, 0};
-    MapDialogRect(window, &min_button);
+    // In dialog units: the margin, the button height, a button's padding; the text's width at
+    // least and at most (a line longer than that is wrapped), a button's width at least.
+    RECT units = {7, 14, 4, 0}, widths = {160, 400, 50, 0};
+    MapDialogRect(window, &units);
+    MapDialogRect(window, &widths);
+    const int margin = units.left, button_height = units.top, padding = units.right;
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+    const DWORD ex_style = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+    RECT frame = {0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    const int frame_width = frame.right - frame.left, frame_height = frame.bottom - frame.top;
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int work_width = work.right - work.left, work_height = work.bottom - work.top;
+    const int icon_size = dialog.icon != nullptr ? GetSystemMetrics(SM_CYICON) : 0;
+    const int icon_room = dialog.icon != nullptr ? GetSystemMetrics(SM_CXICON) + margin : 0;
+    // What a scrolling box adds around its text: its edges, its inner margins, its scroll bar.
+    const int box_room = GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXEDGE) + 8;
+    const int most_width =
+        std::max<int>(widths.left, std::min<int>(widths.top, work_width - frame_width - 2 * margin -
+                                                                 icon_room - box_room));
 
     HWND text = GetDlgItem(window, text_id);
     HDC dc = GetDC(text);
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
-    RECT measured = {0, 0, width, 0};
-    DrawTextW(dc, dialog.text.c_str(), -1, &measured,
-              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+    RECT natural = {0, 0, most_width, 0}; // the longest line, wrapped only where it must be
+    DrawTextW(dc, dialog.text.c_str(), -1, &natural, DT_CALCRECT | text_format);
+    const int text_width = std::min<int>(most_width, std::max<int>(widths.left, natural.right));
+    RECT measured = {0, 0, text_width, 0};
+    DrawTextW(dc, dialog.text.c_str(), -1, &measured, DT_CALCRECT | text_format);
     std::vector<int> button_widths;
-    int buttons_width = 0;
+    int buttons_width = -margin;
     for (const std::wstring& caption : dialog.buttons) {
         RECT r = {0, 0, 0, 0};
         DrawTextW(dc, caption.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE);
-        button_widths.push_back(std::max<int>(min_button.left, r.right + 2 * min_button.right));
+        button_widths.push_back(std::max<int>(widths.right, r.right + 2 * padding));
         buttons_width += button_widths.back() + margin;
+    }
+    int list_width = 0;
+    for (const std::wstring& item : dialog.items) {
+        RECT r = {0, 0, 0, 0};
+        DrawTextW(dc, item.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        list_width = std::max<int>(list_width, r.right + box_room);
     }
     SelectObject(dc, old);
     ReleaseDC(text, dc);
 
-    int y = margin;
-    place(window, text_id, margin, y, width, measured.bottom);
-    y += measured.bottom + margin;
+    int list_height = 0;
     if (!dialog.items.empty()) {
         const int rows = std::min<int>(static_cast<int>(dialog.items.size()), 8);
-        const int height =
+        list_height =
             rows * static_cast<int>(SendDlgItemMessageW(window, list_id, LB_GETITEMHEIGHT, 0, 0)) +
             4;
-        place(window, list_id, margin, y, width, height);
-        y += height + margin;
     }
-    int x = margin + width - buttons_width + margin;
+    // The height the screen leaves the text: all of it, or a box that scrolls.
+    const int below =
+        margin + (list_height > 0 ? list_height + margin : 0) + button_height + margin;
+    const int room = work_height - frame_height - margin - below;
+    const bool scrolls = measured.bottom > room;
+    const int text_height = scrolls ? room : measured.bottom;
+    // (Room to spare: under wine the static control draws a line a little wider than DrawText
+    // measures it, and cuts off what passes its edge.)
+    const int text_box_width = text_width + (scrolls ? box_room : 2 * margin);
+    if (scrolls) {
+        make_text_scroll(window, dialog);
+    }
+    const int width =
+        std::min<int>(work_width - frame_width - 2 * margin,
+                      std::max({icon_room + text_box_width, buttons_width, list_width}));
+
+    if (dialog.icon != nullptr) {
+        place(window, icon_id, margin, margin, icon_size, icon_size);
+    }
+    place(window, text_id, margin + icon_room, margin, text_box_width, text_height);
+    if (scrolls) {
+        SetDlgItemTextW(window, text_id, dialog.text.c_str());
+        // Shown from its first line, where the verdict is, once the dialog is shown: when it
+        // opens, Windows selects all of the box's text, which scrolls it to the end.
+        PostMessageW(window, WM_APP, 0, 0);
+    }
+    int y = margin + std::max(text_height, icon_size) + margin;
+    if (list_height > 0) {
+        place(window, list_id, margin, y, width, list_height);
+        y += list_height + margin;
+    }
+    int x = margin + width - buttons_width;
     for (std::size_t i = 0; i < dialog.buttons.size(); ++i) {
         place(window, static_cast<int>(first_button_id + i), x, y, button_widths[i], button_height);
         x += button_widths[i] + margin;
     }
     y += button_height + margin;
 
-    RECT frame = {0, 0, width + 2 * margin, y};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-    RECT work;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int frame_width = frame.right - frame.left, frame_height = frame.bottom - frame.top;
-    SetWindowPos(window, HWND_TOP, work.left + (work.right - work.left - frame_width) / 2,
-                 work.top + std::max<int>(0, (work.bottom - work.top - frame_height) / 2),
-                 frame_width, frame_height, 0);
+    const int whole_width = width + 2 * margin + frame_width, whole_height = y + frame_height;
+    SetWindowPos(window, HWND_TOP, work.left + std::max(0, (work_width - whole_width) / 2),
+                 work.top + std::max(0, (work_height - whole_height) / 2), whole_width,
+                 whole_height, 0);
 }
 
 INT_PTR CALLBACK choice_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -205,16 +274,26 @@ INT_PTR CALLBACK choice_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
         dialog = reinterpret_cast<ChoiceDialog*>(l);
         SetWindowLongPtrW(window, DWLP_USER, l);
         SetDlgItemTextW(window, text_id, dialog->text.c_str());
+        if (dialog->icon != nullptr) {
+            SendDlgItemMessageW(window, icon_id, STM_SETICON,
+                                reinterpret_cast<WPARAM>(LoadIconW(nullptr, dialog->icon)), 0);
+        }
         for (const std::wstring& item : dialog->items) {
             SendDlgItemMessageW(window, list_id, LB_ADDSTRING, 0,
                                 reinterpret_cast<LPARAM>(item.c_str()));
         }
         SendDlgItemMessageW(window, list_id, LB_SETCURSEL, 0, 0);
         lay_out(window, *dialog);
+        // Enter presses the default button wherever the focus is (on the list too).
+        SendMessageW(window, DM_SETDEFID, first_button_id + dialog->default_button, 0);
         SetForegroundWindow(window);
         SetFocus(GetDlgItem(window, dialog->items.empty() ? first_button_id + dialog->default_button
                                                           : list_id));
         return FALSE; // the focus is set
+    case WM_APP:      // the text that scrolls, back at its first line
+        SendDlgItemMessageW(window, text_id, EM_SETSEL, 0, 0);
+        SendDlgItemMessageW(window, text_id, WM_VSCROLL, SB_TOP, 0);
+        return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(w);
         if (id == list_id && HIWORD(w) == LBN_DBLCLK) {
@@ -235,21 +314,26 @@ INT_PTR CALLBACK choice_procedure(HWND window, UINT message, WPARAM w, LPARAM l)
     return FALSE;
 }
 
-// Shows the dialog; the index of the button pressed (Cancel, the last, when it was closed).
+// Shows the dialog; the index of the button pressed (the last when it was closed). It has no
+// owner: after a double click the program has no window of its own (its console is gone), and
+// the dialog is a window of its own on the taskbar.
 int show_choice(ChoiceDialog* dialog) {
     Template t;
     t.dword(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-    t.dword(0);
-    t.words.push_back(
-        static_cast<WORD>(1 + (dialog->items.empty() ? 0 : 1) + dialog->buttons.size()));
+    t.dword(WS_EX_APPWINDOW);
+    t.words.push_back(static_cast<WORD>((dialog->icon != nullptr ? 1 : 0) + 1 +
+                                        (dialog->items.empty() ? 0 : 1) + dialog->buttons.size()));
     t.words.insert(t.words.end(), {0, 0, 100, 100, 0, 0}); // place, size; no menu, no class
     t.text(title);
     t.words.push_back(8);
     t.text(L"MS Shell Dlg");
+    if (dialog->icon != nullptr) {
+        t.item(SS_ICON, icon_id, 0x0082, L"");
+    }
     t.item(SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, text_id, 0x0082, L"");
     if (!dialog->items.empty()) {
-        t.item(WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, list_id,
-               0x0083, L"");
+        t.item(WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+               list_id, 0x0083, L"");
     }
     for (std::size_t i = 0; i < dialog->buttons.size(); ++i) {
         t.item(WS_TABSTOP | (static_cast<int>(i) == dialog->default_button ? BS_DEFPUSHBUTTON
@@ -257,8 +341,8 @@ int show_choice(ChoiceDialog* dialog) {
                static_cast<WORD>(first_button_id + i), 0x0080, dialog->buttons[i]);
     }
     const INT_PTR pressed = DialogBoxIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.words.data()),
-        GetConsoleWindow(), choice_procedure, reinterpret_cast<LPARAM>(dialog));
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.words.data()), nullptr,
+        choice_procedure, reinterpret_cast<LPARAM>(dialog));
     return pressed < 0 ? static_cast<int>(dialog->buttons.size() - 1) : static_cast<int>(pressed);
 }
 
@@ -283,10 +367,17 @@ int offer(const std::string& text, const std::vector<std::string>& actions, int 
     return pressed + 1 < static_cast<int>(dialog.buttons.size()) ? pressed : -1;
 }
 
+// The outcome in the same dialog (a message box cuts a long text off at the screen's edge), with
+// its icon and sound, and Yes and No for the question it ends in; Escape answers No.
 bool outcome(DialogIcon icon, const std::string& text) {
-    const UINT icons[] = {MB_ICONINFORMATION, MB_ICONWARNING, MB_ICONERROR};
-    return MessageBoxW(GetConsoleWindow(), box_text(text).c_str(), title,
-                       MB_YESNO | icons[static_cast<int>(icon)] | MB_SETFOREGROUND) == IDYES;
+    // (Windows' own icons by number: IDI_... are spelled for the narrow calls.)
+    const LPCWSTR icons[] = {MAKEINTRESOURCEW(32516), MAKEINTRESOURCEW(32515),
+                             MAKEINTRESOURCEW(32513)};
+    constexpr UINT sounds[] = {MB_ICONINFORMATION, MB_ICONWARNING, MB_ICONERROR};
+    ChoiceDialog dialog{box_text(text), {}, {L"&Yes", L"&No"}};
+    dialog.icon = icons[static_cast<int>(icon)];
+    MessageBeep(sounds[static_cast<int>(icon)]);
+    return show_choice(&dialog) == 0;
 }
 
 // The same program again, elevated; it starts with the folder dialog, as after a double click.
@@ -295,8 +386,8 @@ bool run_as_administrator() {
     if (program.empty()) {
         return false;
     }
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(GetConsoleWindow(), L"runas", program.c_str(),
-                                                   nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"runas", program.c_str(), nullptr,
+                                                   nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 } // namespace

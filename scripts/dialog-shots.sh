@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# engine_setup.exe as a pilot meets it: started with no arguments in a console of its own, as
+# Explorer starts it on a double click, under wine on an X display, on small fixture trees. Each
+# dialog is waited for, photographed into <build>/screenshots/<scenario>-<n>.png and answered from
+# the keyboard (the folder typed into the folder dialog's own box). Fails when a dialog does not
+# come in time, or the program does not end after the last answer.
+#
+# scripts/dialog-shots.sh <build folder> [<scenario>...]     (default: every scenario below)
+#
+# Needs xdotool and ImageMagick's import (scripts/setup.sh installs them). Without a display it
+# makes one of its own.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if [[ -z ${DISPLAY:-} ]]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+# shellcheck source=scripts/env.sh
+source "$here/env.sh"
+build=$(cd "${1:?usage: dialog-shots.sh <build folder> [<scenario>...]}" && pwd)
+shift
+shots=$build/screenshots
+# The fixtures under a short path of narrow characters: the folder dialog's box under wine takes
+# no more characters than it shows (about fifty).
+work=/tmp/esd$$
+mkdir "$work"
+trap 'rm -rf "$work"' EXIT
+# Under emulation wine is slow: seconds for a dialog to come.
+wait_seconds=${ES_DIALOG_WAIT:-90}
+
+# ---- The scenarios -------------------------------------------------------------------------------
+# One row each: its name, the fixture it starts from (a function fixture_<name> below), then what
+# each dialog gets, in turn; each dialog is photographed before it is answered.
+#   folder:PATH   the folder dialog: PATH (below the fixture's simulator folder, with /) typed
+#                 into its box, then Enter
+#   folder        the folder dialog again: Escape, which ends the program
+#   keys:K,K...   engine_setup's own dialog: the keys pressed (xdotool's names: Return, Escape,
+#                 Tab, End, n, alt+n...)
+# After the last answer the program must end.
+#   install     the main path: Install (Enter), its outcome, No
+#   update      an older engine_start.gau in the panel: Update is the default; Escape answers No
+#   up_to_date  Remove alone is offered: Enter presses Cancel, back to the folder dialog
+#   refusal     a panel.cfg engine_setup cannot change: the refusal's outcome
+#   window      no [Window00]: the window picker (Enter on the list is OK); Escape on the offer
+#               goes back to the folder dialog
+#   all_panels  thirty panel folders: All of them (End), then texts taller than the screen
+scenarios=(
+    "install    fresh      folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
+    "update     older      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
+    "up_to_date installed  folder:SimObjects/Airplanes/Cub  keys:Return  folder"
+    "refusal    lone_cr    folder:SimObjects/Airplanes/Cub  keys:n"
+    "window     vc_only    folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape  folder"
+    "all_panels many       folder:SimObjects/Airplanes/Cub  keys:End,Return  keys:Return  keys:n"
+)
+
+# ---- The fixtures ----------------------------------------------------------------------------------
+# Each makes a simulator folder $1 (Modules with FSUIPC in it) and an aircraft Cub in it.
+crlf() { printf '%s\r\n' "$@"; }
+plain=$'[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n'
+ours=$'gauge01=engine_start!engine_start, 0,0,10,10\r\n'
+
+simulator() {
+    local cub=$1/SimObjects/Airplanes/Cub
+    mkdir -p "$1/Modules" "$cub"
+    printf 'MZ' >"$1/Modules/FSUIPC4.dll"
+    crlf "[fltsim.0]" "title=Cub" "panel=" >"$cub/aircraft.cfg"
+}
+panel() { # folder text
+    mkdir -p "$1"
+    printf '%s' "$2" >"$1/panel.cfg"
+}
+fixture_fresh() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "$plain"
+}
+fixture_installed() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "$plain$ours"
+    cp "$release/engine_start.gau" "$1/SimObjects/Airplanes/Cub/panel/"
+}
+# Installed, with an older engine_start.gau in the panel: the shipped one, its version 1.0.0.
+fixture_older() {
+    fixture_installed "$1"
+    python3 - "$1/SimObjects/Airplanes/Cub/panel/engine_start.gau" <<'EOF'
+import struct, sys
+bytes_ = bytearray(open(sys.argv[1], "rb").read())
+at = bytes_.find(struct.pack("<I", 0xFEEF04BD))  # the version resource's fixed record
+bytes_[at + 8:at + 16] = struct.pack("<II", 0x10000, 0)  # its file version: 1.0.0.0
+open(sys.argv[1], "wb").write(bytes_)
+EOF
+}
+# A panel.cfg with a line ending engine_setup cannot keep: refused, nothing changed.
+fixture_lone_cr() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "${plain/file=main.bmp$'\r\n'/file=main.bmp$'\r'}"
+}
+# A panel with no window the simulator reads: only a virtual cockpit.
+fixture_vc_only() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" $'[VCockpit01]\r\ngauge00=c!d\r\n'
+}
+# Many variations, each with a panel folder of its own: a long list, and texts taller than the
+# screen.
+fixture_many() {
+    simulator "$1"
+    local cub=$1/SimObjects/Airplanes/Cub i
+    : >"$cub/aircraft.cfg"
+    for i in $(seq 0 29); do
+        crlf "[fltsim.$i]" "title=Cub $i" "panel=$i" >>"$cub/aircraft.cfg"
+        panel "$cub/panel.$i" "$plain"
+    done
+}
+
+# ---- Driving the dialogs -----------------------------------------------------------------------
+# Fails the run; the program, where it still shows a dialog, is ended by closing its connection
+# to the display.
+fail() {
+    echo "dialog-shots: $*" >&2
+    local id
+    for id in $(xdotool search --onlyvisible --name "^(engine_setup|Browse for Folder)\$" 2>/dev/null); do
+        xdotool windowkill "$id" 2>/dev/null || true
+    done
+    exit 1
+}
+# The id of a visible window named exactly $1 (the one before it is gone); fails after the wait.
+wait_for_window() {
+    local id end=$((SECONDS + wait_seconds))
+    while ((SECONDS < end)); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+        [[ -n $id ]] && echo "$id" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+wait_gone() {
+    local end=$((SECONDS + wait_seconds))
+    while ((SECONDS < end)); do
+        xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.5
+    done
+    return 1
+}
+# Types path $2 into the folder dialog $1's box (the one Tab reaches first, below the tree). A
+# window wine has only just shown may let the first keys go: typed again until the dialog shows a
+# change.
+type_folder() {
+    local before
+    for _ in 1 2 3; do
+        sleep 2
+        xdotool windowfocus --sync "$1"
+        xdotool key Tab ctrl+a
+        sleep 1
+        before=$(import -window "$1" png:- | md5sum)
+        xdotool type --delay 20 "${2//\//\\}"
+        sleep 2
+        [[ $(import -window "$1" png:- | md5sum) != "$before" ]] && return 0
+    done
+    return 1
+}
+# Photographs the screen once the window has been drawn.
+photograph() {
+    sleep 2
+    import -window root "$1"
+}
+
+run_scenario() { # name fixture steps...
+    local name=$1 fixture=$2 root step n=0 id title program_pid
+    shift 2
+    scenario_count=$((scenario_count + 1))
+    root=$work/$scenario_count
+    mkdir "$root"
+    rm -f "$shots/$name"-*.png
+    "fixture_$fixture" "$root"
+    # Each run starts at the desktop: no remembered folder.
+    rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/engine_setup/last_folder.txt
+    # As Explorer runs it: ShellExecute, in a console of its own.
+    (cd "$release" && exec wine start /wait /unix "$release/engine_setup.exe") \
+        >"$shots/$name.log" 2>&1 &
+    program_pid=$!
+    for step in "$@"; do
+        n=$((n + 1))
+        title="engine_setup"
+        [[ $step == folder* ]] && title="Browse for Folder"
+        id=$(wait_for_window "$title") ||
+            fail "$name: dialog $n ($title, for $step) did not come in ${wait_seconds}s"
+        xdotool windowfocus --sync "$id"
+        case $step in
+        folder:*)
+            type_folder "$id" "Z:$root/${step#folder:}" ||
+                fail "$name: dialog $n took no typing"
+            photograph "$shots/$name-$n.png" # with the path typed
+            xdotool key Return
+            ;;
+        folder)
+            photograph "$shots/$name-$n.png"
+            xdotool key Escape
+            ;;
+        keys:*)
+            photograph "$shots/$name-$n.png"
+            local keys
+            IFS=, read -r -a keys <<<"${step#keys:}"
+            xdotool key --delay 200 "${keys[@]}"
+            ;;
+        esac
+        wait_gone "$id" || fail "$name: dialog $n stayed after $step"
+        echo "dialog-shots: $name-$n.png ($step)"
+    done
+    local end=$((SECONDS + wait_seconds))
+    while kill -0 "$program_pid" 2>/dev/null && ((SECONDS < end)); do
+        sleep 0.5
+    done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        import -window root "$shots/$name-left.png"
+        fail "$name: engine_setup did not end after the last dialog (see $name-left.png)"
+    fi
+}
+
+if ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
+    fail "needs xdotool and ImageMagick's import: run scripts/setup.sh"
+fi
+release=$work/release # the unzipped release: the program with its module beside it
+rm -rf "$release"
+mkdir -p "$release" "$shots"
+cp "$build/bin/engine_setup.exe" "$build/bin/engine_start.gau" "$release/"
+wanted=" $* "
+(($#)) || rm -f "$shots"/*.png "$shots"/*.log # none left from a scenario no longer here
+scenario_count=0
+for row in "${scenarios[@]}"; do
+    read -r -a words <<<"$row"
+    [[ $# -eq 0 || $wanted == *" ${words[0]} "* ]] || continue
+    run_scenario "${words[@]}"
+done
+echo "dialog-shots: every dialog came; the screenshots are in $shots"
