@@ -41,7 +41,7 @@ need_root() {
 }
 
 apt_updated=0
-install_packages() { # only those not installed yet; $why, when set, says why
+install_packages() { # only those not installed yet; $why, when set, says why; $lean: no recommends
     local p status missing=()
     for p in "$@"; do
         status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -58,16 +58,18 @@ install_packages() { # only those not installed yet; $why, when set, says why
         $SUDO apt-get update -qq
         apt_updated=1
     fi
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq ${lean:+--no-install-recommends} "${missing[@]}" >/dev/null
 }
 
 # What both routes need.
 install_packages \
     cmake g++ g++-multilib clang libclang-rt-14-dev \
     g++-mingw-w64-i686-posix g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 \
-    wine wine32:i386 xvfb xauth x11-utils xdotool imagemagick \
+    wine wine32:i386 xvfb xauth x11-utils \
     googletest libcli11-dev nlohmann-json3-dev \
     valgrind libc6-dbg:i386 zip unzip python3
+# What the dialogs' screenshots need: keys typed and the screen saved as PNG, nothing more.
+lean=1 install_packages xdotool imagemagick
 
 # The probe of scripts/env.sh tells how this machine runs i386 programs, whoever set that up: it
 # prints the machine such a program is told it runs on, and ES_ROUTE follows from that.
