@@ -17,10 +17,10 @@ Words& Words::operator<<(const Words& more) {
     return *this;
 }
 
-std::string worded(const Words& words, const PathWords& path) {
+std::string worded(const Words& words, const PathWords& say_path) {
     std::string text;
     for (const Words::Piece& piece : words.pieces) {
-        text += !piece.is_path ? piece.text : path ? path(piece.path) : shown(piece.path);
+        text += !piece.is_path ? piece.text : say_path ? say_path(piece.path) : shown(piece.path);
     }
     return text;
 }

@@ -30,8 +30,8 @@ struct Words {
 // How a face shows a path.
 using PathWords = std::function<std::string(const FilePath&)>;
 
-// The sentence with each path shown by `path` (shown() when not given).
-std::string worded(const Words& words, const PathWords& path = {});
+// The sentence with each path shown by `say_path` (shown() when not given).
+std::string worded(const Words& words, const PathWords& say_path = {});
 
 // "a, b, c"
 Words path_list(const std::vector<FilePath>& paths);
