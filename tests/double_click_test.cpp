@@ -507,6 +507,17 @@ std::vector<Case> cases() {
            DialogIcon::warning}},
          1,
          {{"panel/panel.cfg", "="}}},
+        // A panel.cfg engine_setup cannot change: named short, "nothing changed" said once.
+        {"unreadable_panel_said_short",
+         {one, {"panel/panel.cfg", "[Window00]\r\ngauge00=a!b\rgauge01=c!d\r\n"}},
+         {start_fresh,
+          {outcome_dialog,
+           {"panel/panel.cfg has line endings engine_setup cannot keep", "Nothing was changed.",
+            "!nothing changed"},
+           0,
+           DialogIcon::warning}},
+         1,
+         {{"panel/panel.cfg", "="}}},
         // All of them, one of HTML gauges: that one left out, said in the offer.
         {"html_panel_left_out_of_all",
          {two,

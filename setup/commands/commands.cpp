@@ -121,8 +121,15 @@ bool refuse(const Place& place, RefusalKind kind, Words said, Words rest = {},
 // Loads the panel to change; refuses when it cannot.
 bool load_to_change(const Place& place, LoadedPanel* panel) {
     std::string why;
-    return load_panel(place.target(), panel, &why) ||
-           refuse(place, RefusalKind::panel_unreadable, why);
+    if (load_panel(place.target(), panel, &why)) {
+        return true;
+    }
+    // The panel.cfg named as a path, for each face to show it its own way.
+    const FilePath& cfg = place.target().cfg;
+    const std::string whole = shown(cfg);
+    return refuse(place, RefusalKind::panel_unreadable,
+                  why.rfind(whole, 0) == 0 ? Words() << cfg << why.substr(whole.size())
+                                           : Words() << why);
 }
 
 // Install and remove change nothing in a panel another aircraft's alias= borrows: they name the
