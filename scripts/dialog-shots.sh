@@ -23,7 +23,8 @@ shots=$build/screenshots
 # no more characters than it shows (about fifty).
 work=/tmp/esd$$
 mkdir "$work"
-trap 'rm -rf "$work"' EXIT
+made_folders=("$work") # removed at the end
+trap 'rm -rf "${made_folders[@]}"' EXIT
 # Under emulation wine is slow: seconds for a dialog to come.
 wait_seconds=${ES_DIALOG_WAIT:-90}
 
@@ -43,6 +44,19 @@ wait_seconds=${ES_DIALOG_WAIT:-90}
 #   window      no [Window00]: the window picker (Enter on the list is OK); Escape on the offer
 #               goes back to the folder dialog
 #   all_panels  thirty panel folders: All of them (End), then texts taller than the screen
+# The dead ends a double click gets past (the ctest setup_dialogs_dead_ends):
+#   no_fsuipc   installed, and no FSUIPC: not ready, and Enter is Cancel, not Remove
+#   newer       a newer engine_start.gau in the panel: Replace with older is not the default
+#   alias       a panel borrowed from another aircraft: Work on Other, then Other's offer
+#   html        a panel of HTML gauges only: said at once
+#   outside     an aircraft kept outside the simulator: the offer to choose the simulator's
+#               folder, its folder dialog, then the offer
+#   gap         a gap in [Window00]'s numbering: the lines to renumber and another window
+#               offered; its window picker (Down: Window01), then the offer
+#   all_one_without_window00  two panel folders, one without [Window00]: All of them, that
+#               panel's window picker, then the offer
+#   zip         engine_setup alone in a folder named as Explorer names the zip's, in the
+#               temporary folder: Extract all files first, and nothing else
 scenarios=(
     "install    fresh      folder:SimObjects/Airplanes/Cub  keys:Return  keys:n"
     "update     older      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape"
@@ -50,10 +64,19 @@ scenarios=(
     "refusal    lone_cr    folder:SimObjects/Airplanes/Cub  keys:n"
     "window     vc_only    folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape  folder"
     "all_panels many       folder:SimObjects/Airplanes/Cub  keys:End,Return  keys:Return  keys:n"
+    "no_fsuipc  no_fsuipc  folder:SimObjects/Airplanes/Cub  keys:Return  folder"
+    "newer      newer      folder:SimObjects/Airplanes/Cub  keys:Return  folder"
+    "alias      alias      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape  folder"
+    "html       html       folder:SimObjects/Airplanes/Cub  keys:n"
+    "outside    outside    folder:Downloads/Cub  keys:Return  folder:Sim  keys:Escape  folder"
+    "gap        gap        folder:SimObjects/Airplanes/Cub  keys:Return  keys:Down,Return  keys:Escape  folder"
+    "all_one_without_window00  one_without_window00  folder:SimObjects/Airplanes/Cub  keys:End,Return  keys:Return  keys:Escape  folder"
+    "zip        zip        keys:Return"
 )
 
 # ---- The fixtures ----------------------------------------------------------------------------------
-# Each makes a simulator folder $1 (Modules with FSUIPC in it) and an aircraft Cub in it.
+# Each makes a simulator folder $1 (Modules with FSUIPC in it) and an aircraft Cub in it. One may
+# set program_folder: the program started from there instead of the unzipped release.
 crlf() { printf '%s\r\n' "$@"; }
 plain=$'[Window Titles]\r\nWindow00=Main\r\n\r\n[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n'
 ours=$'gauge01=engine_start!engine_start, 0,0,10,10\r\n'
@@ -80,13 +103,75 @@ fixture_installed() {
 # Installed, with an older engine_start.gau in the panel: the shipped one, its version 1.0.0.
 fixture_older() {
     fixture_installed "$1"
-    python3 - "$1/SimObjects/Airplanes/Cub/panel/engine_start.gau" <<'EOF'
+    module_version "$1/SimObjects/Airplanes/Cub/panel/engine_start.gau" 1 0
+}
+# Installed, with a newer engine_start.gau in the panel: version 99.0.0.
+fixture_newer() {
+    fixture_installed "$1"
+    module_version "$1/SimObjects/Airplanes/Cub/panel/engine_start.gau" 99 0
+}
+module_version() { # module major minor: its file version (in the version resource) made that
+    python3 - "$@" <<'EOF'
 import struct, sys
 bytes_ = bytearray(open(sys.argv[1], "rb").read())
 at = bytes_.find(struct.pack("<I", 0xFEEF04BD))  # the version resource's fixed record
-bytes_[at + 8:at + 16] = struct.pack("<II", 0x10000, 0)  # its file version: 1.0.0.0
+bytes_[at + 8:at + 16] = struct.pack("<II", int(sys.argv[2]) << 16 | int(sys.argv[3]), 0)
 open(sys.argv[1], "wb").write(bytes_)
 EOF
+}
+# Installed, in a simulator without FSUIPC.
+fixture_no_fsuipc() {
+    fixture_installed "$1"
+    rm "$1/Modules/FSUIPC4.dll"
+}
+# Cub's panel is Other's, by an alias; Other has a panel of its own.
+fixture_alias() {
+    simulator "$1"
+    local other=$1/SimObjects/Airplanes/Other
+    panel "$1/SimObjects/Airplanes/Cub/panel" $'[fltsim]\r\nalias=Other\\panel\r\n'
+    mkdir -p "$other"
+    crlf "[fltsim.0]" "title=Other" "panel=" >"$other/aircraft.cfg"
+    panel "$other/panel" "$plain"
+}
+# Only HTML gauges.
+fixture_html() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" $'[Window00]\r\nhtmlgauge00=a/b.html, 0,0,10,10\r\n'
+}
+# The simulator in Sim, and Cub kept in Downloads beside it.
+fixture_outside() {
+    simulator "$1/Sim"
+    mkdir "$1/Downloads"
+    mv "$1/Sim/SimObjects/Airplanes/Cub" "$1/Downloads/"
+    panel "$1/Downloads/Cub/panel" "$plain"
+}
+# gauge01 missing in [Window00]; a window Radio beside it.
+fixture_gap() {
+    simulator "$1"
+    panel "$1/SimObjects/Airplanes/Cub/panel" "$(crlf "[Window Titles]" "Window00=Main" \
+        "Window01=Radio" "" "[Window00]" "gauge00=a" "gauge02=c" "gauge03=d" "[Window01]" \
+        "gauge00=b")"$'\n'
+}
+# Two panel folders: panel, and panel.2d with no [Window00].
+fixture_one_without_window00() {
+    simulator "$1"
+    local cub=$1/SimObjects/Airplanes/Cub
+    crlf "[fltsim.0]" "title=Cub" "panel=" "[fltsim.1]" "title=Cub 2D" "panel=2d" >"$cub/aircraft.cfg"
+    panel "$cub/panel" "$plain"
+    panel "$cub/panel.2d" "$(crlf "[Window Titles]" "Window00=Main" "Window01=Radio" "" \
+        "[Window01]" "gauge00=a!b" "[VCockpit01]" "gauge00=c!d")"$'\n'
+}
+# engine_setup.exe alone, in the folder Explorer makes in the temporary folder for a program
+# double-clicked inside a zip.
+fixture_zip() {
+    simulator "$1"
+    local temp
+    temp=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+    program_folder=$(winepath -u "$temp" 2>/dev/null)/Temp1_engine_start.zip
+    rm -rf "$program_folder"
+    mkdir -p "$program_folder"
+    cp "$release/engine_setup.exe" "$program_folder/"
+    made_folders+=("$program_folder")
 }
 # A panel.cfg with a line ending engine_setup cannot keep: refused, nothing changed.
 fixture_lone_cr() {
@@ -169,11 +254,12 @@ run_scenario() { # name fixture steps...
     root=$work/$scenario_count
     mkdir "$root"
     rm -f "$shots/$name"-*.png
+    program_folder=$release
     "fixture_$fixture" "$root"
     # Each run starts at the desktop: no remembered folder.
     rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/engine_setup/last_folder.txt
     # As Explorer runs it: ShellExecute, in a console of its own.
-    (cd "$release" && exec wine start /wait /unix "$release/engine_setup.exe") \
+    (cd "$program_folder" && exec wine start /wait /unix "$program_folder/engine_setup.exe") \
         >"$shots/$name.log" 2>&1 &
     program_pid=$!
     for step in "$@"; do
