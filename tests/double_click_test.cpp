@@ -150,8 +150,9 @@ void run_case(const Case& c) {
         return text;
     };
     SetupDialogs dialogs;
-    dialogs.choose_folder = [&](const std::string& start, std::string* folder) {
-        const Dialog* d = expect(folder_dialog, "", start);
+    dialogs.choose_folder = [&](const std::string& prompt, const std::string& start,
+                                std::string* folder) {
+        const Dialog* d = expect(folder_dialog, prompt, start);
         if (d == nullptr || d->answer == cancel) {
             return false;
         }
@@ -199,7 +200,7 @@ void run_case(const Case& c) {
     }
 }
 
-const Dialog start_fresh = {folder_dialog, {"="}, aircraft_folder};
+const Dialog start_fresh = {folder_dialog, {"=", "Choose the aircraft folder"}, aircraft_folder};
 const Dialog stop = {folder_dialog, {}, cancel};
 const Dialog stop_again = {folder_dialog, {"={airplanes}"}, cancel};
 
@@ -482,7 +483,7 @@ std::vector<Case> cases() {
           {offer_dialog,
            {"=Choose another window", ">Choose another window", "line 7: gauge02=c  ->  gauge01"},
            0},
-          {pick_dialog, {"=Window00 (Main)|Window01 (Radio)"}, 1},
+          {pick_dialog, {"=Window01 (Radio)"}, 0}, // not the window refused
           {offer_dialog, {"=Install", "add line 11 to [Window01]"}, 0},
           {outcome_dialog, {"Installed"}, 0}},
          0,
@@ -565,7 +566,7 @@ std::vector<Case> cases() {
           {offer_dialog,
            {"=Choose the simulator's folder", "is kept outside the simulator's folder"},
            0},
-          {folder_dialog, {"={parent}"}, sim_folder},
+          {folder_dialog, {"={parent}", "Choose the simulator's folder", "!aircraft"}, sim_folder},
           {offer_dialog, {"=Install"}, 0},
           {outcome_dialog, {"Installed"}, 0}},
          0,

@@ -67,15 +67,15 @@ bool whole_path(const std::wstring& text) {
            text.rfind(L"\\\\", 0) == 0;
 }
 
-bool choose_folder(const std::string& start, std::string* folder) {
+bool choose_folder(const std::string& prompt, const std::string& start, std::string* folder) {
     // The dialog with an edit box needs OLE on this thread.
     const HRESULT ole = OleInitialize(nullptr);
     FolderDialog dialog{wide_text(start), L"", nullptr};
     open_folder_dialog = &dialog;
     BROWSEINFOW info = {};
     info.hwndOwner = nullptr; // a window of its own: the program has none
-    info.lpszTitle = L"Choose the aircraft folder: the one that holds aircraft.cfg and the "
-                     L"panel folder. A path may be typed or pasted below.";
+    const std::wstring title = wide_text(prompt + " A path may be typed or pasted below.");
+    info.lpszTitle = title.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_VALIDATE;
     info.lpfn = folder_callback;
     bool chosen = false;
@@ -359,7 +359,8 @@ int offer(const std::string& text, const std::vector<std::string>& actions, int 
     for (const std::string& action : actions) {
         dialog.buttons.push_back(wide_text(action));
     }
-    dialog.buttons.push_back(L"Cancel");
+    // With nothing to offer, the dialog only says something: its one button closes it.
+    dialog.buttons.push_back(actions.empty() ? L"OK" : L"Cancel");
     dialog.default_button = default_action >= 0 && default_action < static_cast<int>(actions.size())
                                 ? default_action
                                 : static_cast<int>(actions.size());

@@ -108,7 +108,9 @@ bool find_simulator_folder(const SetupDialogs& dialogs, Work* work) {
                       "the simulator's own folder, the one that holds Modules and SimObjects.";
         std::string folder;
         if (dialogs.offer(text, {"Choose the simulator's folder"}, 0) != 0 ||
-            !dialogs.choose_folder(shown(work->place.aircraft.parent_path()), &folder)) {
+            !dialogs.choose_folder("Choose the simulator's folder: the one that holds Modules and "
+                                   "SimObjects.",
+                                   shown(work->place.aircraft.parent_path()), &folder)) {
             return false;
         }
         work->options.simulator = folder;
@@ -144,13 +146,22 @@ bool pick_panels(const SetupDialogs& dialogs, Work* work) {
 
 // A window for the gauge in `job`'s panel, from the windows the simulator reads. False when the
 // user cancels.
-bool pick_window(const SetupDialogs& dialogs, const std::string& why, Job* job) {
+// `refused`: a window already refused, not offered again.
+bool pick_window(const SetupDialogs& dialogs, const std::string& why, Job* job,
+                 const std::string& refused = "") {
     const PanelLook look = look_at(job->target);
-    const int picked = dialogs.pick(why + " Pick the window to put the gauge in:", look.items);
-    if (picked < 0 || picked >= static_cast<int>(look.windows.size())) {
+    std::vector<std::string> windows, items;
+    for (std::size_t i = 0; i < look.windows.size(); ++i) {
+        if (refused.empty() || !same_name(look.windows[i], refused)) {
+            windows.push_back(look.windows[i]);
+            items.push_back(look.items[i]);
+        }
+    }
+    const int picked = dialogs.pick(why + " Pick the window to put the gauge in:", items);
+    if (picked < 0 || picked >= static_cast<int>(windows.size())) {
         return false;
     }
-    job->window = look.windows[picked];
+    job->window = windows[picked];
     return true;
 }
 
@@ -262,8 +273,8 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
         case Fix::other_window:
             for (Job& job : work.jobs) {
                 if (!pick_window(dialogs,
-                                 "Another window in " + work.place.path(job.target.cfg) + ".",
-                                 &job)) {
+                                 "Another window in " + work.place.path(job.target.cfg) + ".", &job,
+                                 job.window.empty() ? "Window00" : job.window)) {
                     return cancelled_round();
                 }
             }
@@ -295,7 +306,9 @@ int run_double_click(const SetupDialogs& dialogs, const std::string& gau,
     int code = setup_done;
     for (;;) {
         std::string folder;
-        if (!dialogs.choose_folder(remembered_folder(), &folder)) {
+        if (!dialogs.choose_folder("Choose the aircraft folder: the one that holds aircraft.cfg "
+                                   "and the panel folder.",
+                                   remembered_folder(), &folder)) {
             return code;
         }
         remember_folder(path_from_utf8(folder));

@@ -19,9 +19,10 @@
 enum class DialogIcon { information, warning, error };
 
 struct SetupDialogs {
-    // The folder the user chose (UTF-8), the dialog opened at `start` ("" for the desktop);
-    // false when cancelled.
-    std::function<bool(const std::string& start, std::string* folder)> choose_folder;
+    // The folder the user chose (UTF-8), the dialog saying `prompt` and opened at `start` ("" for
+    // the desktop); false when cancelled.
+    std::function<bool(const std::string& prompt, const std::string& start, std::string* folder)>
+        choose_folder;
     // One of `items` picked from a list: its index, or -1 when cancelled.
     std::function<int(const std::string& text, const std::vector<std::string>& items)> pick;
     // The actions that would succeed, as buttons, with a Cancel button after them: the index of
