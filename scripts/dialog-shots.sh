@@ -69,7 +69,7 @@ scenarios=(
     "alias      alias      folder:SimObjects/Airplanes/Cub  keys:Return  keys:Escape  folder"
     "html       html       folder:SimObjects/Airplanes/Cub  keys:n"
     "outside    outside    folder:Downloads/Cub  keys:Return  folder:Sim  keys:Escape  folder"
-    "gap        gap        folder:SimObjects/Airplanes/Cub  keys:Return  keys:Down,Return  keys:Escape  folder"
+    "gap        gap        folder:SimObjects/Airplanes/Cub  keys:Return  keys:Return  keys:Escape  folder"
     "all_one_without_window00  one_without_window00  folder:SimObjects/Airplanes/Cub  keys:End,Return  keys:Return  keys:Escape  folder"
     "zip        zip        keys:Return"
 )
