@@ -44,7 +44,7 @@ wait_seconds=${ES_DIALOG_WAIT:-90}
 #   window      no [Window00]: the window picker (Enter on the list is OK); Escape on the offer
 #               goes back to the folder dialog
 #   all_panels  thirty panel folders: All of them (End), then texts taller than the screen
-# The dead ends a double click gets past (the ctest setup_dialogs_dead_ends):
+# The dead ends a double click gets past (the ctests setup_dialogs_verdicts, _ways_on, _starts):
 #   no_fsuipc   installed, and no FSUIPC: not ready, and Enter is Cancel, not Remove
 #   newer       a newer engine_start.gau in the panel: Replace with older is not the default
 #   alias       a panel borrowed from another aircraft: Work on Other, then Other's offer
