@@ -216,8 +216,8 @@ wait_for_window() {
     done
     return 1
 }
-wait_gone() {
-    local end=$((SECONDS + wait_seconds))
+wait_gone() { # id [seconds]
+    local end=$((SECONDS + ${2:-$wait_seconds}))
     while ((SECONDS < end)); do
         xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
         sleep 0.5
@@ -276,15 +276,20 @@ run_scenario() { # name fixture steps...
             photograph "$shots/$name-$n.png" # with the path typed
             xdotool key Return
             ;;
-        folder)
+        folder | keys:*)
             photograph "$shots/$name-$n.png"
-            xdotool key Escape
-            ;;
-        keys:*)
-            photograph "$shots/$name-$n.png"
-            local keys
-            IFS=, read -r -a keys <<<"${step#keys:}"
+            local keys=(Escape)
+            [[ $step == keys:* ]] && IFS=, read -r -a keys <<<"${step#keys:}"
             xdotool key --delay 200 "${keys[@]}"
+            # A window wine has only just shown may let the keys go, as it may the folder's
+            # typing (the first window of a program, most of all, may not have the keyboard): the
+            # same dialog still up a while later is clicked in its top corner, away from every
+            # control, and gets them once more.
+            if ! wait_gone "$id" 20; then
+                xdotool mousemove --window "$id" 4 4 click 1 2>/dev/null || true
+                xdotool windowfocus --sync "$id" 2>/dev/null || true
+                xdotool key --delay 200 "${keys[@]}"
+            fi
             ;;
         esac
         wait_gone "$id" || fail "$name: dialog $n stayed after $step"
