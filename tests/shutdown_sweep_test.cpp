@@ -8,7 +8,11 @@
 // module_deinit then module_init.
 //
 // After each, the routine that made the call makes no further host call and no exchange. After
-// module_deinit alone nothing stays registered or hooked. A module initialised again goes on
+// module_deinit alone nothing stays registered or hooked. Where the module is linked in (natively),
+// the routine also changes nothing of StartState after its call out but to put back what it set
+// for the call itself: after module_deinit alone, and after module_deinit then module_init, whose
+// new life starts only when the host or the pilot asks again, never from the rest of a routine of
+// the old one. A module initialised again goes on
 // from where it stands as an undisturbed one would: the pilot gives the key event or keystroke
 // that was cut short once more, the start finishes as the undisturbed one did, and the first step
 // of the new life advances by the time since the last step that took its interval, no more: an
@@ -26,6 +30,14 @@
 #include "standin/numbers.h"
 #include "standin/reader.h"
 #include "standin/watch.h"
+
+#ifdef ES_MODULE_LINKED_IN
+// Natively the module is linked into this program: its state can be read.
+#include <cstddef>
+#include <cstring>
+
+#include "module/start_state.h"
+#endif
 
 namespace {
 
@@ -113,6 +125,9 @@ struct Cut {
                 // host call)
     long long host_calls_after;
     uint32_t exchanges_after;
+#ifdef ES_MODULE_LINKED_IN
+    StartState state_after; // as module_deinit (and module_init) left it
+#endif
 };
 Cut g_cut;
 
@@ -125,6 +140,109 @@ void deinit_inside() {
     g_cut.fired = true;
     g_cut.host_calls_after = g_host.calls_total;
     g_cut.exchanges_after = g_peer.exchanges;
+#ifdef ES_MODULE_LINKED_IN
+    std::memcpy(&g_cut.state_after, &g_start, sizeof g_start);
+#endif
+}
+
+#ifdef ES_MODULE_LINKED_IN
+// StartState as the routine under way found it at its entry.
+StartState g_state_at_entry;
+#endif
+
+void note_state_at_entry() {
+#ifdef ES_MODULE_LINKED_IN
+    std::memcpy(&g_state_at_entry, &g_start, sizeof g_start);
+#endif
+}
+
+// "" when the routine cut short changed nothing of StartState after its call out: each value is
+// as the cut left it, or put back as the routine found it at its entry (a value it set for the
+// call itself, taken back). The result code of the link call that was cut is the call's own
+// answer, stored by the client as the message returns: it is not the routine going on. Where the
+// module is not linked into this program (the .gau under wine) its state cannot be seen: "".
+std::string state_changed_after_the_cut(bool exchange_cut) {
+#ifdef ES_MODULE_LINKED_IN
+    struct Field {
+        const char* name;
+        size_t offset;
+        size_t size; // of one element
+        size_t count;
+    };
+#define ES_FIELD(f)                                                                                \
+    Field {                                                                                        \
+#f, offsetof(StartState, f), sizeof(StartState::f), 1                                      \
+    }
+#define ES_ARRAY(f)                                                                                \
+    Field {                                                                                        \
+#f, offsetof(StartState, f), sizeof(StartState::f[0]), std::size(StartState{}.f)           \
+    }
+    static const Field fields[] = {ES_ARRAY(phase),
+                                   ES_FIELD(current_engine),
+                                   ES_FIELD(auto_armed),
+                                   ES_FIELD(auto_start_latched),
+                                   ES_FIELD(engine_loop_index),
+                                   ES_ARRAY(spin),
+                                   ES_ARRAY(spin_per_k),
+                                   ES_ARRAY(spin_out),
+                                   ES_FIELD(firing_word),
+                                   ES_FIELD(k_factor),
+                                   ES_FIELD(scaler_word),
+                                   ES_FIELD(scaler_quarter),
+                                   ES_FIELD(spin_ratio),
+                                   ES_FIELD(connect_check_word),
+                                   ES_FIELD(running_sum),
+                                   ES_FIELD(switch_count),
+                                   ES_FIELD(sim_time),
+                                   ES_FIELD(prev_sim_time),
+                                   ES_FIELD(time_delta),
+                                   ES_FIELD(step_dt),
+                                   ES_FIELD(step_due),
+                                   ES_FIELD(hold_timer),
+                                   ES_FIELD(phase2_countdown),
+                                   ES_FIELD(phase3_countdown),
+                                   ES_FIELD(energized),
+                                   ES_FIELD(energr_id),
+                                   ES_FIELD(request_block),
+                                   ES_FIELD(wanted_sim_code),
+                                   ES_FIELD(fsuipc_result),
+                                   ES_FIELD(connected),
+                                   ES_FIELD(connect_failures),
+                                   ES_FIELD(gave_up),
+                                   ES_FIELD(one_value),
+                                   ES_FIELD(hook_handle),
+                                   ES_FIELD(key_state),
+                                   ES_FIELD(selected_engine),
+                                   ES_FIELD(ctrl_down),
+                                   ES_FIELD(wired),
+                                   ES_FIELD(closing),
+                                   ES_FIELD(updating),
+                                   ES_FIELD(life)};
+#undef ES_FIELD
+#undef ES_ARRAY
+    static_assert(offsetof(StartState, life) + sizeof(StartState::life) <= sizeof(StartState));
+    const auto* now = reinterpret_cast<const unsigned char*>(&g_start);
+    const auto* cut = reinterpret_cast<const unsigned char*>(&g_cut.state_after);
+    const auto* entry = reinterpret_cast<const unsigned char*>(&g_state_at_entry);
+    std::string changed;
+    for (const Field& f : fields) {
+        if (exchange_cut && f.offset == offsetof(StartState, fsuipc_result)) {
+            continue;
+        }
+        for (size_t i = 0; i < f.count; ++i) {
+            const size_t at = f.offset + i * f.size;
+            if (std::memcmp(now + at, cut + at, f.size) != 0 &&
+                std::memcmp(now + at, entry + at, f.size) != 0) {
+                changed += (changed.empty() ? "" : ", ") + std::string(f.name) +
+                           (f.count > 1 ? "[" + std::to_string(i) + "]" : "");
+            }
+        }
+    }
+    return changed.empty() ? "" : "StartState changed after the cut: " + changed;
+#else
+    (void)exchange_cut;
+    return "";
+#endif
 }
 
 // ---- Counting the calls out of an undisturbed run ------------------------------------------
@@ -222,7 +340,8 @@ StartResult run(const Scenario& scenario, const CallOut* cut, bool then_init, Co
     engine_world_reset(calls_to_run);
     host_set(tok_count, 1.0);
     watch_peer_start();
-    g_cut = Cut{then_init, false, 0, 0, 0};
+    g_cut = Cut{};
+    g_cut.then_init = then_init;
     if (counter != nullptr) {
         g_counter = counter;
         g_peer.on_exchange = count_exchange;
@@ -245,6 +364,7 @@ StartResult run(const Scenario& scenario, const CallOut* cut, bool then_init, Co
         }
         const bool before = g_cut.fired;
         const int logged = g_host.log_count;
+        note_state_at_entry();
         body();
         if (counter != nullptr) {
             counter->host_calls();
@@ -263,6 +383,12 @@ StartResult run(const Scenario& scenario, const CallOut* cut, bool then_init, Co
                 result.failure = "a host call after module_deinit, in " + where;
             } else if (g_peer.exchanges != g_cut.exchanges_after) {
                 result.failure = "an exchange after module_deinit, in " + where;
+            } else {
+                const std::string changed =
+                    state_changed_after_the_cut(cut != nullptr && cut->exchange);
+                if (!changed.empty()) {
+                    result.failure = changed + ", in " + where;
+                }
             }
             if (!then_init) {
                 const int hooks = keyboard_hook_count(); // -1: not countable here
