@@ -1010,6 +1010,19 @@ std::vector<Row> fixture_rows() {
              {"engine_start.gau", module_of_version(2, 1, 0)}}}
             .with_files({{"panel/engine_start.gau", module_of_version(2, 1, 0)},
                          {"panel/engine_setup.log", log_of_copy(module)}}),
+        // The log of an engine_setup released earlier, as it wrote it, the module's checksum
+        // written out: a later engine_setup still knows that module as its own, and takes it out.
+        Row{"remove_knows_the_module_an_earlier_release_logged",
+            installed,
+            {{remove, 0, {"removed line 6", "deleted", "!was not put there by engine_setup"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"}, {panel_bak, installed}}}
+            .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)},
+                         {"panel/engine_setup.log",
+                          "2026-01-05 18:30:02 engine_setup install "
+                          "\"C:\\FS\\SimObjects\\Airplanes\\Plane\"\r\n"
+                          "  copied: C:\\FS\\SimObjects\\Airplanes\\Plane\\panel\\engine_start.gau "
+                          "(engine_setup's module: 384 bytes, checksum ee47b57413f0a922)\r\n"
+                          "  outcome: done\r\n\r\n"}}),
         // With no line of ours, no module is ours to remove, not even one engine_setup copied.
         Row{"remove_leaves_a_module_beside_no_line",
             plain,
