@@ -7,12 +7,14 @@
 #
 # scripts/dialog-shots.sh <build folder> [<scenario>...]     (default: every scenario below)
 #
-# Needs xdotool and ImageMagick's import (scripts/setup.sh installs them). Without a display it
-# makes one of its own.
+# Needs xdotool and ImageMagick's import and compare (scripts/setup.sh installs them). It runs
+# on a display and a wine server of its own (scripts/with-display.sh --own): no other program's
+# window comes on its screen and no other keys on its keyboard, so it runs beside other tests,
+# another run of itself too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [[ -z ${DISPLAY:-} ]]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+if [[ -z ${ES_DIALOG_OWN_DISPLAY:-} ]]; then
+    ES_DIALOG_OWN_DISPLAY=1 exec "$here/with-display.sh" --own "$0" "$@"
 fi
 # shellcheck source=scripts/env.sh
 source "$here/env.sh"
@@ -224,26 +226,59 @@ wait_gone() { # id [seconds]
     done
     return 1
 }
-# Types path $2 into the folder dialog $1's box (the one Tab reaches first, below the tree). A
-# window wine has only just shown may let the first keys go: typed again until the dialog shows a
-# change.
-type_folder() {
-    local before
-    for _ in 1 2 3; do
-        sleep 2
-        xdotool windowfocus --sync "$1"
-        xdotool key Tab ctrl+a
-        sleep 1
-        before=$(import -window "$1" png:- | md5sum)
-        xdotool type --delay 20 "${2//\//\\}"
-        sleep 2
-        [[ $(import -window "$1" png:- | md5sum) != "$before" ]] && return 0
+# Whether window images $1 and $2 differ by more than a caret's blink: the pixels that differ.
+changed() {
+    local pixels
+    pixels=$(compare -metric AE "$1" "$2" null: 2>&1 >/dev/null) || true
+    [[ ${pixels%% *} =~ ^[0-9]+$ ]] || return 0 # of another size: changed
+    ((${pixels%% *} > 120))
+}
+# Waits until window $1 has drawn what it is busy with: two looks half a second apart that differ
+# by no more than a caret's blink. Leaves the last look in $2.
+settled() {
+    local end=$((SECONDS + wait_seconds)) last=${2%.png}-last.png
+    import -window "$1" "$last" 2>/dev/null || return 1
+    while ((SECONDS < end)); do
+        sleep 0.5
+        import -window "$1" "$2" 2>/dev/null || return 1
+        changed "$last" "$2" || return 0
+        mv -f "$2" "$last"
     done
     return 1
 }
-# Photographs the screen once the window has been drawn.
+# Waits until window $1 shows a change from the look $2 (a key it took); fails after $3 seconds.
+shows_change() {
+    local end=$((SECONDS + $3)) now=${2%.png}-now.png
+    while ((SECONDS < end)); do
+        import -window "$1" "$now" 2>/dev/null || return 1
+        changed "$2" "$now" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+# Gives window $1 the keyboard: focused, and clicked in its top corner, away from every control
+# (a window wine has only just shown may not have taken the keyboard from the focus alone).
+give_keyboard() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool mousemove --window "$1" 4 4 click 1 2>/dev/null || true
+}
+# Types path $2 into the folder dialog $1's box (the one Tab reaches first, below the tree): each
+# key sent once the dialog has drawn what the one before it did.
+type_folder() {
+    local look=$work/look.png
+    settled "$1" "$look" || return 1 # the tree filled in
+    give_keyboard "$1"
+    settled "$1" "$look" || return 1
+    xdotool key Tab
+    shows_change "$1" "$look" 20 || return 1 # the box has the keyboard
+    settled "$1" "$look" || return 1
+    xdotool key ctrl+a
+    xdotool type --delay 20 "${2//\//\\}"
+    shows_change "$1" "$look" "$wait_seconds" || return 1
+    settled "$1" "$look"
+}
+# Photographs the screen (its window drawn: see settled).
 photograph() {
-    sleep 2
     import -window root "$1"
 }
 
@@ -268,7 +303,6 @@ run_scenario() { # name fixture steps...
         [[ $step == folder* ]] && title="Browse for Folder"
         id=$(wait_for_window "$title") ||
             fail "$name: dialog $n ($title, for $step) did not come in ${wait_seconds}s"
-        xdotool windowfocus --sync "$id"
         case $step in
         folder:*)
             type_folder "$id" "Z:$root/${step#folder:}" ||
@@ -277,19 +311,13 @@ run_scenario() { # name fixture steps...
             xdotool key Return
             ;;
         folder | keys:*)
+            settled "$id" "$work/look.png" || fail "$name: dialog $n never stopped changing"
             photograph "$shots/$name-$n.png"
             local keys=(Escape)
             [[ $step == keys:* ]] && IFS=, read -r -a keys <<<"${step#keys:}"
+            give_keyboard "$id"
+            settled "$id" "$work/look.png" || fail "$name: dialog $n never stopped changing"
             xdotool key --delay 200 "${keys[@]}"
-            # A window wine has only just shown may let the keys go, as it may the folder's
-            # typing (the first window of a program, most of all, may not have the keyboard): the
-            # same dialog still up a while later is clicked in its top corner, away from every
-            # control, and gets them once more.
-            if ! wait_gone "$id" 20; then
-                xdotool mousemove --window "$id" 4 4 click 1 2>/dev/null || true
-                xdotool windowfocus --sync "$id" 2>/dev/null || true
-                xdotool key --delay 200 "${keys[@]}"
-            fi
             ;;
         esac
         wait_gone "$id" || fail "$name: dialog $n stayed after $step"
