@@ -30,31 +30,46 @@ build_time=$((SECONDS - started - setup_time))
 # Under emulation valgrind cannot run at all and LeakSanitizer hangs (see scripts/env.sh): those
 # checks are left out there, said so, and counted as skipped, never as passed.
 exclude=()
-retry=()
 skipped=0
 if [[ $ES_ROUTE == emulated ]]; then
     exclude=(-LE valgrind)
-    # wine's own helper programs (a desktop's explorer among them) crash now and then under qemu,
-    # taking a win32 test's window or focus with them: a win32 test that fails there runs once
-    # more, and fails the run if it fails again.
-    retry=(--repeat until-pass:2)
     listed=$(ctest --preset perf -N -L valgrind)
     names=$(sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listed" | paste -sd, - | sed 's/,/, /g')
     skipped=$(sed -n 's/^Total Tests: //p' <<<"$listed")
-    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); no floating-point trap fires under qemu, so the fault tests' trap rows see only the flags a trap leaves; a win32 test that fails runs once more"
+    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); no floating-point trap fires under qemu, so the fault tests' trap rows see only the flags a trap leaves; a win32 test that failed because wine crashed under qemu runs once more"
 fi
+
+# wine's own helper programs (a desktop's explorer among them) crash now and then under qemu,
+# taking a win32 test's window or focus with them. Where every win32 test that failed shows such
+# a crash in its output, those run once more, said by name, and fail the run if they fail again;
+# a test that failed on its own is never run again.
+# shellcheck disable=SC2317 # run inside the bash -c below
+rerun_wine_crashes() {
+    local temp=build/win32/Testing/Temporary name names=() crash
+    [[ $ES_ROUTE == emulated && -s $temp/LastTestsFailed.log ]] || return 1
+    while IFS=: read -r _ name; do
+        crash=$(awk -v name="$name" '$0 ~ "Testing: " name "$" { on = 1 } on { print }
+            on && /end time:/ { on = 0 }' "$temp/LastTest.log" |
+            grep -m1 -E 'wine: Unhandled|starting debugger') || return 1
+        names+=("$name")
+        echo "test: $name: wine crashed under qemu (\"$crash\"): run once more"
+    done <"$temp/LastTestsFailed.log"
+    echo "test: run once more after wine crashed under qemu"
+    ctest --preset win32 -R "^($(IFS='|' && echo "${names[*]}"))\$"
+}
+export -f rerun_wine_crashes
 
 status=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # Every preset's tests run, whatever an earlier one gave; the display and one wine server serve
 # the win32 ones.
-JOBS=$jobs EXCLUDE="${exclude[*]}" RETRY="${retry[*]}" scripts/with-display.sh bash -c '
+JOBS=$jobs EXCLUDE="${exclude[*]}" scripts/with-display.sh bash -c '
     failed=0
     for preset in native perf fuzz win32; do
         case $preset in
         perf) ctest --preset "$preset" -j "$JOBS" $EXCLUDE || failed=1 ;;
-        win32) ctest --preset "$preset" -j "$JOBS" $RETRY || failed=1 ;;
+        win32) ctest --preset "$preset" -j "$JOBS" || rerun_wine_crashes || failed=1 ;;
         *) ctest --preset "$preset" -j "$JOBS" || failed=1 ;;
         esac
     done
@@ -63,17 +78,20 @@ JOBS=$jobs EXCLUDE="${exclude[*]}" RETRY="${retry[*]}" scripts/with-display.sh b
 test_time=$((SECONDS - started - setup_time - build_time))
 
 # One closing line for all four test runs, naming each test that passed only when run once more
-# and how its first run failed, and how long the set-up, the builds and the tests took (each
+# after wine crashed and how its first run failed, and how long the set-up, the builds and the tests took (each
 # preset's in brackets). (The fuzz preset's tests are a brief run of each fuzz target;
 # scripts/fuzz.sh runs them long.)
 each_build=$(printf ', %s' "${build_times[@]}")
 awk -v skipped="$skipped" -v setup="$(minutes $setup_time)" \
     -v builds="$(minutes $build_time) (${each_build#, })" -v tests="$(minutes $test_time)" '
-    /^Test project / { preset = $NF; sub(/.*\//, "", preset) }
+    /^Test project / { preset = $NF; sub(/.*\//, "", preset); if (again) preset = preset " once more" }
     /^Total Test time \(real\) = / {
         s = int($(NF - 1) + 0.5)
         each = each (each == "" ? "" : ", ") sprintf("%s %d:%02d", preset, s / 60, s % 60)
     }
+    /^test: run once more after wine crashed under qemu$/ { again = 1 }
+    # The second run counts its tests once: the first counted them as failed.
+    /tests passed, [0-9]+ tests failed out of/ && again { f -= $NF - $4; next }
     /tests passed, [0-9]+ tests failed out of/ { f += $4; t += $NF }
     / Test +#[0-9]+: / {
         name = $0
@@ -88,13 +106,13 @@ awk -v skipped="$skipped" -v setup="$(minutes $setup_time)" \
         gsub(/  +/, " ", why)
         first[name] = why
     }
-    /^ +Test +#[0-9]+: .* Passed / && (name in first) {
+    again && / Test +#[0-9]+: .* Passed / && (name in first) {
         retried = retried (retried == "" ? "" : ", ") name " (first run: " first[name] ")"
     }
     END {
         printf "tests: %d passed, %d failed", t - f, f
         if (skipped > 0) printf ", %d skipped", skipped
-        if (retried != "") printf "; passed when run once more: %s", retried
+        if (retried != "") printf "; passed when run once more after wine crashed: %s", retried
         printf "; set-up %s, builds %s, tests %s (%s)\n", setup, builds, tests, each
     }' "$log"
 exit $status
