@@ -29,6 +29,7 @@ if [[ $ES_ROUTE == emulated ]]; then
         echo "benchmark: i386 programs run emulated, and no qemu-i386-static here counts them: the instruction counts are skipped, and the times below are emulated ones"
     fi
 else
+    echo "benchmark: i386 programs run on the real CPU (native route): callgrind counts the instructions, and the times below are the CPU's"
     valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" --collect-atstart=no \
         --toggle-collect='bench_call_*' --toggle-collect='*::timed_service<*' \
         --toggle-collect='plat_*' "$program" >/dev/null 2>"$out/callgrind.log"
