@@ -11,7 +11,7 @@
 // --dry-run. The plan says nothing itself: the faces word it.
 #pragma once
 
-#include "setup/reading/folder_names.h"
+#include "aircraft/folder_names.h"
 #include "setup/reading/words.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "setup/commands/check.h"
 
-#include "setup/reading/command_reads.h"
-#include "setup/reading/names.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/changes/change_plan.h"
-#include "setup/reading/discovery.h"
+#include "aircraft/discovery.h"
 #include "setup/reading/setup_options.h"
 
 // install: the versions of the engine_start.gau in the panel folder (empty when there is none, or

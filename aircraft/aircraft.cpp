@@ -1,9 +1,9 @@
-#include "setup/reading/aircraft.h"
+#include "aircraft/aircraft.h"
 
 #include <algorithm>
 #include <set>
 
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 std::vector<Variation> read_variations(const PanelText& aircraft_cfg) {
     std::vector<Variation> variations;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "setup/reading/setup_options.h"
-#include "setup/reading/discovery.h"
-#include "setup/reading/planned_files.h"
+#include "aircraft/discovery.h"
+#include "aircraft/planned_files.h"
 
 // A panel.cfg as check read it.
 struct CheckedPanel {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "setup/reading/setup_options.h"
-#include "setup/reading/discovery.h"
-#include "setup/reading/folder_names.h"
-#include "setup/reading/panel_text.h"
-#include "setup/reading/planned_files.h"
+#include "aircraft/discovery.h"
+#include "aircraft/folder_names.h"
+#include "aircraft/panel_text.h"
+#include "aircraft/planned_files.h"
 
 inline constexpr std::size_t gau_max_bytes = 16u << 20;
 inline constexpr const char* unchanged = "; nothing changed";

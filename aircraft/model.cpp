@@ -1,8 +1,8 @@
-#include "setup/reading/model.h"
+#include "aircraft/model.h"
 
-#include "setup/reading/command_reads.h"
-#include "setup/reading/module_version.h"
-#include "setup/reading/names.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/module_version.h"
+#include "aircraft/names.h"
 
 namespace {
 

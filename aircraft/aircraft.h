@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/reading/panel_text.h"
+#include "aircraft/panel_text.h"
 
 struct Variation {
     std::string section; // "fltsim.0", as written

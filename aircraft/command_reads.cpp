@@ -1,9 +1,9 @@
-#include "setup/reading/command_reads.h"
+#include "aircraft/command_reads.h"
 
 #include <cstdio>
 
 #include "files/program.h"
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 void say(std::string* out, const std::string& line) {
     *out += line;
