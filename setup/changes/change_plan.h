@@ -12,7 +12,7 @@
 #pragma once
 
 #include "aircraft/folder_names.h"
-#include "setup/reading/words.h"
+#include "setup/words.h"
 
 #include <string>
 #include <vector>

@@ -5,6 +5,12 @@
 
 namespace {
 
+// One line of check's output.
+void say(std::string* out, const std::string& line) {
+    *out += line;
+    *out += '\n';
+}
+
 // Whether the aircraft's variations use the panel folder, and which they use.
 void say_panel_folder(const CheckFacts& facts, const PanelTarget& asked, std::string* out) {
     const AircraftFacts& aircraft = facts.aircraft;
