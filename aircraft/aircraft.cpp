@@ -63,3 +63,16 @@ std::vector<int> start_order(int count) {
     }
     return order;
 }
+
+std::string ctrl_e_order(int count) {
+    std::string said = "Ctrl+E starts";
+    for (const int engine : start_order(count)) {
+        said += (said.size() == 13 ? " engine " : ", then engine ") + std::to_string(engine);
+    }
+    return said;
+}
+
+std::string piston_engines_words(int count) {
+    return std::to_string(count) + " piston " + (count == 1 ? "engine" : "engines") + ": " +
+           ctrl_e_order(count);
+}

@@ -1,4 +1,4 @@
-#include "setup/faces/program_place.h"
+#include "aircraft/program_place.h"
 
 #include "files/program.h"
 #include "aircraft/command_reads.h"
