@@ -154,10 +154,16 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
         width, height, width, height);
     add(&svg, "<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width,
         height);
-    add(&svg,
-        "<text x=\"%.0f\" y=\"24\" font-size=\"16\" font-weight=\"bold\">engine_start: "
-        "%d-engine start, the gauge called %g times a simulator second</text>\n",
-        left, o.engines, o.rate);
+    if (o.panel_folder.empty()) {
+        add(&svg,
+            "<text x=\"%.0f\" y=\"24\" font-size=\"16\" font-weight=\"bold\">engine_start: "
+            "%d-engine start, the gauge called %g times a simulator second</text>\n",
+            left, o.engines, o.rate);
+    } else {
+        add(&svg, "<text x=\"%.0f\" y=\"24\" font-size=\"16\" font-weight=\"bold\">", left);
+        svg += escaped("engine_start on " + aircraft_name(o) + ": " + o.engines_said) +
+               format(", the gauge called %g times a simulator second</text>\n", o.rate);
+    }
     add(&svg,
         "<text x=\"%.0f\" y=\"44\" fill=\"#555\">each engine's speed; open circle: it fires, "
         "filled: it runs</text>\n",

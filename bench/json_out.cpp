@@ -46,6 +46,12 @@ std::string summary_json(const ScenarioOptions& o, const ScenarioResult& r) {
         {"key_events", r.key_events},
         {"energr_sets", r.energr_sets},
     };
-    const Json summary = {{"engines", engines}, {"start", start}};
+    Json summary = {{"engines", engines}, {"start", start}};
+    if (!o.panel_folder.empty()) {
+        summary["aircraft"] = {{"name", aircraft_name(o)},
+                               {"title", o.aircraft_title},
+                               {"panel_folder", o.panel_folder},
+                               {"engines", o.engines_said}};
+    }
     return summary.dump(2) + "\n";
 }
