@@ -84,11 +84,23 @@ std::string title_of(const CheckFacts& facts, const std::string& panel_folder) {
 } // namespace
 
 int fly_aircraft(const AircraftAsk& ask, ScenarioOptions* o, std::string* said) {
-    const PanelChoice choice = choose_panels(path_from_utf8(ask.place), ask.panel, false);
+    // Every panel folder the variations use, to say them when there are several: the bench flies
+    // one.
+    const PanelChoice choice = choose_panels(path_from_utf8(ask.place), ask.panel, true);
     if (choice.targets.empty()) {
         for (const std::string& line : choice.lines) {
             say(said, "engine_bench: " + line);
         }
+        return 2;
+    }
+    if (choice.targets.size() > 1) {
+        std::string folders;
+        for (const PanelTarget& t : choice.targets) {
+            folders += (folders.empty() ? "" : ", ") + t.folder.filename().u8string();
+        }
+        say(said, "engine_bench: the aircraft's variations use " +
+                      std::to_string(choice.targets.size()) + " panels: " + folders +
+                      "; choose the one to fly with --panel NAME");
         return 2;
     }
     const PanelTarget& target = choice.targets.front();

@@ -112,6 +112,18 @@ def unused_panel(sim, plane):
     write(os.path.join(plane, "panel.2d", "engine_start.gau"), module)
 
 
+def second_panel(sim, plane):
+    with open(os.path.join(plane, "aircraft.cfg"), "a", newline="") as f:
+        f.write("[fltsim.1]\r\ntitle=Twin Bench 2D\r\npanel=2d\r\n\r\n")
+    write(os.path.join(plane, "panel.2d", "panel.cfg"), panel_cfg())
+    write(os.path.join(plane, "panel.2d", "engine_start.gau"), module)
+
+
+def outside(sim, plane):
+    """The aircraft moved out of the simulator's folder (a download unpacked elsewhere)."""
+    shutil.move(plane, os.path.join(os.path.dirname(sim), "Twin"))
+
+
 def borrower(sim, plane):
     other = os.path.join(os.path.dirname(plane), "Twin Copy")
     write(os.path.join(other, "aircraft.cfg"), aircraft_cfg("Twin Copy", engines_cfg("0", 2)))
@@ -160,13 +172,24 @@ cases = [
      ["Ctrl+E would do nothing until it is installed; the bench runs its own stand-in FSUIPC "
       "anyway", "came to run in the order: 2, 1"]),
     ("panel_cfg", fixture("panel_cfg"), "panel/panel.cfg", [], 0, [TWO]),
+    ("two_panels", fixture("two_panels", extra=second_panel), "", [], 2,
+     ["use 2 panels: panel, panel.2d; choose the one to fly with --panel NAME", "!--all",
+      "!Timeline"]),
+    ("second_panel", fixture("second_panel", extra=second_panel), "", ["--panel", "2d"], 0,
+     ["Twin Bench 2D (panel.2d)", "Twin/panel.2d/engine_start.gau"]),
+    ("outside", fixture("outside", extra=outside), "../../../../Twin", [], 1,
+     ["not run: the simulator's folder is not found", "--simulator"]),
+    ("outside_named", fixture("outside_named", extra=outside), "../../../../Twin",
+     ["--simulator", "S"], 0, ["came to run in the order: 2, 1"]),
     ("engines_too", fixture("engines_too"), "", ["--engines", "2"], 2, ["!Timeline"]),
 ]
 gau = os.path.join(work, "module", "engine_start.gau")
 write(gau, module)
 for name, plane, place, more, exit_code, says in cases:
     target = os.path.normpath(os.path.join(plane, place))
-    args = ["--aircraft", target] + [os.path.relpath(gau, work) if a == "G" else a for a in more]
+    sim = os.path.join(name, "sim")
+    args = ["--aircraft", target] + [
+        {"G": os.path.relpath(gau, work), "S": sim}.get(a, a) for a in more]
     code, out, err = run(*args, "--chart", "")
     said = out + err
     if code != exit_code:
@@ -177,7 +200,7 @@ for name, plane, place, more, exit_code, says in cases:
     # engine_setup check reads the aircraft in the same place: the same verdict.
     if exit_code == 2 or "--gau" in more:
         continue
-    check_code, check_out, _ = run("check", target, program=setup)
+    check_code, check_out, _ = run("check", target, *args[2:], program=setup)
     verdict = re.search(r"verdict: not ready: (.*)", check_out)
     refused = re.search(r"not run: (.*)", out)
     loads = verdict is None or verdict.group(1) == "FSUIPC is missing"
