@@ -154,14 +154,24 @@ std::string chart_svg(const ScenarioOptions& o, const ScenarioResult& r) {
         width, height, width, height);
     add(&svg, "<rect x=\"0\" y=\"0\" width=\"%.0f\" height=\"%.0f\" fill=\"white\"/>\n", width,
         height);
-    add(&svg,
-        "<text x=\"%.0f\" y=\"24\" font-size=\"16\" font-weight=\"bold\">engine_start: "
-        "%d-engine start, the gauge called %g times a simulator second</text>\n",
-        left, o.engines, o.rate);
-    add(&svg,
-        "<text x=\"%.0f\" y=\"44\" fill=\"#555\">each engine's speed; open circle: it fires, "
-        "filled: it runs</text>\n",
-        left);
+    if (o.panel_folder.empty()) {
+        add(&svg,
+            "<text x=\"%.0f\" y=\"24\" font-size=\"16\" font-weight=\"bold\">engine_start: "
+            "%d-engine start, the gauge called %g times a simulator second</text>\n",
+            left, o.engines, o.rate);
+        add(&svg,
+            "<text x=\"%.0f\" y=\"44\" fill=\"#555\">each engine's speed; open circle: it "
+            "fires, filled: it runs</text>\n",
+            left);
+    } else {
+        // The user's aircraft by name, its engines as check says them; the rate goes below.
+        add(&svg, "<text x=\"%.0f\" y=\"24\" font-size=\"16\" font-weight=\"bold\">", left);
+        svg += escaped("engine_start on " + aircraft_name(o) + ": " + o.engines_said) + "</text>\n";
+        add(&svg,
+            "<text x=\"%.0f\" y=\"44\" fill=\"#555\">the gauge called %g times a simulator "
+            "second; each engine's speed; open circle: it fires, filled: it runs</text>\n",
+            left, o.rate);
+    }
 
     // Axes and grid.
     const double x_step = tick_step(t_end, 10);

@@ -22,10 +22,10 @@ std::string summary_json(const ScenarioOptions& o, const ScenarioResult& r) {
         const EngineSummary& e = r.engine[n];
         engines.push_back({
             {"engine", n},
-            {"phase1_start", time_or_null(e.phase1_at)},
+            {"phase1_start", since(e.phase1_at, r.command_at)},
             {"time_to_fire", since(e.fired_at, r.command_at)},
             {"time_to_run", since(e.running_at, r.command_at)},
-            {"phase3_end", time_or_null(e.phase3_end)},
+            {"phase3_end", since(e.phase3_end, r.command_at)},
             {"at_end",
              {{"running", e.running},
               {"phase", stage_phase(e.last_stage)},
@@ -37,7 +37,7 @@ std::string summary_json(const ScenarioOptions& o, const ScenarioResult& r) {
         {"command_at", time_or_null(r.command_at)},
         {"work_order", r.work_order},
         {"run_order", r.run_order},
-        {"sequence_over_at", time_or_null(r.over_at)},
+        {"sequence_over_at", since(r.over_at, r.command_at)},
         {"sequence_time", since(r.over_at, r.command_at)},
         {"simulated_time", r.end_time},
         {"time_limit_hit", r.time_limit_hit},
@@ -46,6 +46,12 @@ std::string summary_json(const ScenarioOptions& o, const ScenarioResult& r) {
         {"key_events", r.key_events},
         {"energr_sets", r.energr_sets},
     };
-    const Json summary = {{"engines", engines}, {"start", start}};
+    Json summary = {{"engines", engines}, {"start", start}};
+    if (!o.panel_folder.empty()) {
+        summary["aircraft"] = {{"name", aircraft_name(o)},
+                               {"title", o.aircraft_title},
+                               {"panel_folder", o.panel_folder},
+                               {"engines", o.engines_said}};
+    }
     return summary.dump(2) + "\n";
 }

@@ -12,6 +12,7 @@
 #include "bench/output_file.h"
 #include "bench/scenario.h"
 #include "bench/timeline.h"
+#include "aircraft/program_place.h"
 #include "files/console.h"
 #include "files/folders.h"
 #include "files/program.h"
@@ -28,10 +29,13 @@ int run(int argc, char** argv) {
     std::string message;
     const int parsed = parse_options(argc, argv, &b, &message);
     if (parsed >= 0) {
-        std::fprintf(parsed == 0 ? stdout : stderr, "%s\n", message.c_str());
+        // Help, and an aircraft the bench will not fly (said as engine_setup check says it), go
+        // to the output; a wrong command line to the errors.
+        std::fprintf(parsed == 2 ? stderr : stdout, "%s\n", message.c_str());
         return parsed;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 1 << 12);
+    std::printf("%s%s", b.aircraft.c_str(), b.aircraft.empty() ? "" : "\n");
     std::function<void(const TimelineEntry&)> print;
     if (!b.quiet) {
         std::printf("%s\n", timeline_heading(b.scenario).c_str());
@@ -71,7 +75,18 @@ int bench_main(int argc, char** argv) {
     // Started by a double click, the console closes with the program: what it said stays on
     // the screen until the user has read it.
     const bool own_console = console_is_own();
-    const int code = run(argc, argv);
+    int code = 1;
+#ifdef _WIN32
+    // Double-clicked inside the zip, Explorer runs the program alone, without the module.
+    if (started_inside_zip(this_program(), "")) {
+        std::printf("engine_bench is running from inside the zip, without the files that come "
+                    "with it.\n\nExtract all files first (right-click the zip, then Extract All), "
+                    "and run engine_bench from the folder they went to.\n");
+    } else
+#endif
+    {
+        code = run(argc, argv);
+    }
     if (own_console) {
         std::printf("\nPress Enter to close this window.");
         std::fflush(stdout);

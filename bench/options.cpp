@@ -8,8 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/flown_aircraft.h"
 #include "bench/output_file.h"
 #include "files/folders.h"
+#include "files/program.h"
 
 namespace {
 
@@ -83,8 +85,23 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
     std::string keys = "hook";
     std::string fsuipc = "present";
 
+    AircraftAsk ask;
+    CLI::Option* aircraft =
+        app.add_option("-a,--aircraft", ask.place,
+                       "fly your own aircraft: its folder, one of its panel folders or its "
+                       "panel.cfg. The bench runs the engine_start.gau the simulator would load "
+                       "for it, with its engines, and says why not when the simulator would not "
+                       "load it");
+    app.add_option("--panel", ask.panel,
+                   "with --aircraft: the panel folder to fly, where the aircraft's variations use "
+                   "several (\"2d\" or \"panel.2d\")")
+        ->needs(aircraft);
+    app.add_option("--simulator", ask.simulator,
+                   "with --aircraft: the simulator's folder, for an aircraft kept outside it")
+        ->needs(aircraft);
     app.add_option("-n,--engines", o.engines, "how many engines the aircraft has")
-        ->check(CLI::Range(1, 4));
+        ->check(CLI::Range(1, 4))
+        ->excludes(aircraft);
     app.add_option("--running", running, "engines already running before the start, e.g. 1,2")
         ->delimiter(',');
     app.add_option("-c,--command", command,
@@ -163,17 +180,23 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
                    "(default: the one beside engine_bench)")
         ->check(CLI::ExistingFile);
     app.add_flag("-q,--quiet", b.quiet, "print the summary only, not the timeline");
-    app.footer("Examples:\n"
-               "  engine_bench --engines 2                a twin\n"
-               "  engine_bench --never-fires 3            engine 3 never fires\n"
-               "  engine_bench --gau \"C:\\My Aircraft\\panel\\engine_start.gau\"\n"
-               "  engine_bench --csv steps.csv            every step, for a spreadsheet\n"
-               "engine_bench /? shows this help too.");
+    app.footer(
+        "Examples:\n"
+        "  engine_bench --aircraft \"C:\\...\\SimObjects\\Airplanes\\My Plane\"\n"
+        "                                          your aircraft, as the simulator loads it\n"
+        "  engine_bench --engines 2                a twin\n"
+        "  engine_bench --never-fires 3            engine 3 never fires\n"
+        "  engine_bench --gau \"C:\\My Aircraft\\panel\\engine_start.gau\"\n"
+        "  engine_bench --csv steps.csv            every step, for a spreadsheet\n"
+        "engine_bench /? shows this help too.");
 
     // The help shows each option's value in words, with its range and default, in place of
     // the parser's type names.
     auto g = [](double v) { return CLI::detail::to_string(v); };
     const std::pair<const char*, std::string> shown_values[] = {
+        {"--aircraft", "FOLDER"},
+        {"--panel", "NAME"},
+        {"--simulator", "FOLDER"},
         {"--engines", "COUNT (1 to 4, default " + g(o.engines) + ")"},
         {"--running", "ENGINES"},
         {"--command", "event|ctrl-e (default event)"},
@@ -207,7 +230,15 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
                 throw CLI::CallForHelp();
             }
         }
-        app.parse(argc, argv);
+        if (dropped_on(argc, argv)) {
+            // Explorer's way: the path of what was dropped on the program, alone.
+            // The chart goes beside the program, as after a double click.
+            b.chart = shown(beside_program("chart.svg"));
+            const char* const as_aircraft[] = {argv[0], "--aircraft", argv[1]};
+            app.parse(3, as_aircraft);
+        } else {
+            app.parse(argc, argv);
+        }
     } catch (const CLI::CallForHelp&) {
         *message = app.help();
         return 0;
@@ -236,6 +267,15 @@ int parse_options(int argc, const char* const* argv, BenchOptions* out, std::str
                : fsuipc == "refusing" ? FsuipcMode::refusing
                : fsuipc == "old"      ? FsuipcMode::too_old
                                       : FsuipcMode::present;
+    if (!ask.place.empty()) {
+        ask.gau = o.module_path;
+        const int flown = fly_aircraft(ask, &o, &b.aircraft);
+        if (flown >= 0) {
+            *message = b.aircraft;
+            message->pop_back(); // its last line's ending: the caller ends it
+            return flown;
+        }
+    }
     const int engines = o.engines;
     bool ok = engine_list(running, "running", engines, &error) &&
               engine_list(never_fires, "never-fires", engines, &error) &&

@@ -30,7 +30,16 @@ struct ScenarioOptions {
     FsuipcMode fsuipc = FsuipcMode::present;
     double second_start_key_at = -1.0; // negative: no start keys
     std::string module_path;           // win32: the .gau; empty: beside the program
+    // An aircraft of the user's (--aircraft), when the bench flies one: its variation's title
+    // (else its folder's name) and its panel folder, and its engines as engine_setup check says
+    // them. Empty: the bench's own aircraft.
+    std::string aircraft_title;
+    std::string panel_folder;
+    std::string engines_said;
 };
+
+// "Twin Piston (panel)": the aircraft flown; empty for the bench's own.
+std::string aircraft_name(const ScenarioOptions& options);
 
 struct TimelineEntry {
     double t;     // simulator time

@@ -20,3 +20,10 @@ std::string format(const char* fmt, ...) {
     va_end(ap);
     return buf;
 }
+
+std::string aircraft_name(const ScenarioOptions& o) {
+    if (o.panel_folder.empty()) {
+        return "";
+    }
+    return o.aircraft_title + " (" + o.panel_folder + ")";
+}

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "bench/records.h"
+
 // Appends the formatted text to `out`; a piece longer than 1023 characters is cut there.
 void add(std::string* out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // The formatted text as a string; cut at 1023 characters likewise.

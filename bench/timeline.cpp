@@ -19,6 +19,12 @@ std::string since(double at, double command_at) {
 } // namespace
 
 std::string timeline_heading(const ScenarioOptions& o) {
+    if (!o.panel_folder.empty()) {
+        return "Timeline of " + aircraft_name(o) + ", " + o.engines_said +
+               format(" (seconds of simulator time since the start command, given at %.2f s; "
+                      "before it, negative):",
+                      command_time(o));
+    }
     return format("Timeline (seconds of simulator time since the start command, given at %.2f s; "
                   "before it, negative):",
                   command_time(o));
@@ -39,6 +45,9 @@ std::string scenario_summary(const ScenarioOptions& o, const ScenarioResult& r) 
     if (!r.ok) {
         add(&out, "The bench could not run: %s\n", r.error.c_str());
         return out;
+    }
+    if (!o.panel_folder.empty()) {
+        out += "Aircraft: " + aircraft_name(o) + ", " + o.engines_said + "\n";
     }
     add(&out, "Per engine (seconds of simulator time since the start command):\n");
     add(&out, "  engine  phase 1 from     fires at      runs at  phase 3 until   at the end\n");

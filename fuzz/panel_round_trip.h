@@ -7,7 +7,7 @@
 // none.
 #pragma once
 
-#include "setup/reading/panel_text.h"
+#include "aircraft/panel_text.h"
 
 #include <string>
 #include <string_view>

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "setup/reading/aircraft.h"
-#include "setup/reading/panel_text.h"
+#include "aircraft/aircraft.h"
+#include "aircraft/panel_text.h"
 #include "fuzz/panel_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

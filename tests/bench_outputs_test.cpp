@@ -254,10 +254,6 @@ TEST(StepsCsv, OneRowPerModuleStepInEachStyleWhateverTheLocale) {
 
 // ---- JSON -----------------------------------------------------------------------------------
 
-nlohmann::json time_or_null(double at) {
-    return at < 0 ? nlohmann::json(nullptr) : nlohmann::json(at);
-}
-
 nlohmann::json after(double at, double command_at) {
     return at < 0 ? nlohmann::json(nullptr) : nlohmann::json(at - command_at);
 }
@@ -288,10 +284,10 @@ TEST(SummaryJson, ReadsBackAsTheRunsFigures) {
             const EngineSummary& e = r.engine[n];
             const nlohmann::json& je = j["engines"][static_cast<size_t>(n - 1)];
             EXPECT_EQ(je["engine"], n);
-            EXPECT_EQ(je["phase1_start"], time_or_null(e.phase1_at));
+            EXPECT_EQ(je["phase1_start"], after(e.phase1_at, r.command_at));
             EXPECT_EQ(je["time_to_fire"], after(e.fired_at, r.command_at));
             EXPECT_EQ(je["time_to_run"], after(e.running_at, r.command_at));
-            EXPECT_EQ(je["phase3_end"], time_or_null(e.phase3_end));
+            EXPECT_EQ(je["phase3_end"], after(e.phase3_end, r.command_at));
             EXPECT_EQ(je["at_end"]["running"], e.running);
             EXPECT_EQ(je["at_end"]["phase"], stage_phase(e.last_stage));
             EXPECT_EQ(je["at_end"]["stage"], stage_name(e.last_stage));
@@ -300,7 +296,7 @@ TEST(SummaryJson, ReadsBackAsTheRunsFigures) {
         EXPECT_EQ(s["command_at"], r.command_at);
         EXPECT_EQ(s["work_order"].get<std::vector<int>>(), r.work_order);
         EXPECT_EQ(s["run_order"].get<std::vector<int>>(), r.run_order);
-        EXPECT_EQ(s["sequence_over_at"], time_or_null(r.over_at));
+        EXPECT_EQ(s["sequence_over_at"], after(r.over_at, r.command_at));
         EXPECT_EQ(s["simulated_time"], r.end_time);
         EXPECT_EQ(s["time_limit_hit"], r.time_limit_hit);
         EXPECT_EQ(s["fsuipc_messages"], r.exchanges);

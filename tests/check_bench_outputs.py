@@ -145,18 +145,14 @@ def shown(value):
     return "-" if value is None else "%.2f s" % value
 
 
-def since(value):  # a simulator time as the summary counts it, from the start command
-    return None if value is None else value - summary["start"]["command_at"]
-
-
 for line in re.findall(r"^\s+(\d)\s+(\S+ s|-)\s+(\S+ s|-)\s+(\S+ s|-)\s+(\S+ s|-)\s+(.+)$",
                        out, re.M):
     e = summary["engines"][int(line[0]) - 1]
     state = "running" if e["at_end"]["running"] else "not running"
     if e["at_end"]["phase"] != 0:
         state += f", in phase {e['at_end']['phase']} ({e['at_end']['stage']})"
-    figures = (shown(since(e["phase1_start"])), shown(e["time_to_fire"]),
-               shown(e["time_to_run"]), shown(since(e["phase3_end"])), state)
+    figures = (shown(e["phase1_start"]), shown(e["time_to_fire"]), shown(e["time_to_run"]),
+               shown(e["phase3_end"]), state)
     if e["engine"] != int(line[0]) or figures != line[1:]:
         problem(f"engine {line[0]}: summary {line[1:]}, JSON {figures}")
 start = summary["start"]

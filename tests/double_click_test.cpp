@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "setup/faces/double_click.h"
-#include "setup/reading/file_words.h"
+#include "aircraft/file_words.h"
 #include "setup/faces/last_folder.h"
 #include "tests/setup_files.h"
 

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "setup/reading/aircraft.h"
-#include "setup/reading/panel_text.h"
+#include "aircraft/aircraft.h"
+#include "aircraft/panel_text.h"
 #include "fuzz/panel_round_trip.h"
 
 namespace {

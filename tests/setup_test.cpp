@@ -24,7 +24,7 @@
 #include "setup/faces/console_words.h"
 #include "setup/faces/command_line.h"
 #include "files/program.h"
-#include "setup/reading/folder_names.h"
+#include "aircraft/folder_names.h"
 #include "setup/changes/setup_log.h"
 #include "tests/setup_files.h"
 

@@ -11,8 +11,8 @@
 // --dry-run. The plan says nothing itself: the faces word it.
 #pragma once
 
-#include "setup/reading/folder_names.h"
-#include "setup/reading/words.h"
+#include "aircraft/folder_names.h"
+#include "setup/words.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,15 @@
 #include "setup/commands/check.h"
 
-#include "setup/reading/command_reads.h"
-#include "setup/reading/names.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/names.h"
 
 namespace {
+
+// One line of check's output.
+void say(std::string* out, const std::string& line) {
+    *out += line;
+    *out += '\n';
+}
 
 // Whether the aircraft's variations use the panel folder, and which they use.
 void say_panel_folder(const CheckFacts& facts, const PanelTarget& asked, std::string* out) {
@@ -103,15 +109,6 @@ void say_module(const CheckFacts& facts, const PanelTarget& target, std::string*
                  ", " + same);
 }
 
-// "Ctrl+E starts engine 2, then engine 1"
-std::string ctrl_e_order(int count) {
-    std::string said = "Ctrl+E starts";
-    for (const int engine : start_order(count)) {
-        said += (said.size() == 13 ? " engine " : ", then engine ") + std::to_string(engine);
-    }
-    return said;
-}
-
 // The aircraft's engines, where it states them, and the order Ctrl+E starts them in.
 void say_engines(const CheckFacts& facts, std::string* out) {
     const AircraftFiles& files = facts.aircraft.files;
@@ -146,9 +143,7 @@ void say_engines(const CheckFacts& facts, std::string* out) {
                      "): if piston, " + ctrl_e_order(engines.count));
         return;
     }
-    say(out, "engines: " + std::to_string(engines.count) + " piston " +
-                 (engines.count == 1 ? "engine" : "engines") + ": " + ctrl_e_order(engines.count) +
-                 " (" + where + ")");
+    say(out, "engines: " + piston_engines_words(engines.count) + " (" + where + ")");
 }
 
 int say_verdict(const CheckFacts& facts, std::string* out) {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "setup/reading/model.h"
+#include "aircraft/model.h"
+#include "setup/setup_options.h"
 
 // Says `facts`, a line each, the verdict last; notes in `findings` whether our line is there.
 // Returns setup_done when the simulator will load the gauge and FSUIPC is there.

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "setup/commands/check.h"
-#include "setup/reading/command_reads.h"
-#include "setup/reading/discovery.h"
-#include "setup/reading/folder_names.h"
-#include "setup/reading/module_version.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/discovery.h"
+#include "aircraft/folder_names.h"
+#include "aircraft/module_version.h"
 #include "setup/changes/setup_log.h"
 
 namespace {

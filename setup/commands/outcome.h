@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "setup/changes/change_plan.h"
-#include "setup/reading/discovery.h"
-#include "setup/reading/setup_options.h"
+#include "aircraft/discovery.h"
+#include "setup/setup_options.h"
 
 // install: the versions of the engine_start.gau in the panel folder (empty when there is none, or
 // it carries none) and of the one to install, for a face to say "2.0.0 there, 2.1.0 to install".

@@ -4,7 +4,7 @@
 
 #include "setup/commands/command_table.h"
 #include "setup/faces/console_words.h"
-#include "setup/reading/folder_names.h"
+#include "aircraft/folder_names.h"
 
 namespace {
 

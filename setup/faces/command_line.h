@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/reading/setup_options.h"
+#include "setup/setup_options.h"
 
 enum class SetupLine {
     run,       // `options` holds the command to run

@@ -1,7 +1,7 @@
 #include "setup/faces/dialog_words.h"
 
 #include "setup/changes/setup_log.h"
-#include "setup/reading/command_reads.h"
+#include "aircraft/command_reads.h"
 
 std::string DialogPlace::path(const FilePath& path) const {
     if (path == shipped || path == aircraft) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/faces/program_place.h"
+#include "aircraft/program_place.h"
 
 enum class DialogIcon { information, warning, error };
 

@@ -1,7 +1,7 @@
 #include "setup/faces/last_folder.h"
 
 #include "files/program.h"
-#include "setup/reading/discovery.h"
+#include "aircraft/discovery.h"
 
 namespace {
 

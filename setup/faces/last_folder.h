@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "setup/reading/file_words.h"
+#include "aircraft/file_words.h"
 
 // engine_setup's folder in the user's settings folder (settings_root), made when `make` and it
 // is not there; empty when the environment names no settings folder.

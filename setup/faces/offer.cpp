@@ -2,8 +2,8 @@
 
 #include "setup/faces/panel_choices.h"
 #include "setup/faces/panel_state.h"
-#include "setup/reading/command_reads.h"
-#include "setup/reading/model.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/model.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "setup/faces/panel_choices.h"
 
-#include "setup/reading/command_reads.h"
+#include "aircraft/command_reads.h"
 
 std::vector<std::string> panel_items(const FilePath& aircraft,
                                      const std::vector<PanelTarget>& targets) {

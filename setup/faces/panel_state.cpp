@@ -1,7 +1,7 @@
 #include "setup/faces/panel_state.h"
 
-#include "setup/reading/command_reads.h"
-#include "setup/reading/module_version.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/module_version.h"
 
 namespace {
 

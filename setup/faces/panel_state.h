@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/faces/dialog_words.h"
-#include "setup/reading/model.h"
+#include "aircraft/model.h"
 
 struct PanelState {
     bool installed = false;    // a gauge line of ours

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/reading/setup_options.h"
-#include "setup/reading/discovery.h"
-#include "setup/reading/planned_files.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/discovery.h"
+#include "aircraft/planned_files.h"
 
 // A panel.cfg as check read it.
 struct CheckedPanel {
@@ -99,7 +99,7 @@ std::string engines_problem(const EngineData& engines);
 
 // Finds out what check says of the panel `target` of `choice`, on the files as `planned` leaves
 // them (a change judged before it is made; empty: as they are); changes nothing.
-CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
+CheckFacts gather_check(const AircraftPlaces& options, const PanelChoice& choice,
                         const PanelTarget& target, const PlannedFiles& planned = {});
 
 // The first thing that keeps the simulator from loading our gauge, or the gauge from starting

@@ -1,6 +1,6 @@
-#include "setup/reading/planned_files.h"
+#include "aircraft/planned_files.h"
 
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Where engine_setup was started from, as the double click judges it: Explorer runs a program
-// double-clicked inside a zip from a temporary folder of its own (…\Temp\Temp1_name.zip\),
+// Where engine_setup or engine_bench was started from, as a double click judges it: Explorer runs a
+// program double-clicked inside a zip from a temporary folder of its own (…\Temp\Temp1_name.zip\),
 // without the files beside it in the zip, so the engine_start.gau to install is not there.
 #pragma once
 

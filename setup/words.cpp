@@ -1,4 +1,4 @@
-#include "setup/reading/words.h"
+#include "setup/words.h"
 
 Words& Words::operator<<(const std::string& text) {
     if (!text.empty()) {

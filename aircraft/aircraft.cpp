@@ -1,9 +1,9 @@
-#include "setup/reading/aircraft.h"
+#include "aircraft/aircraft.h"
 
 #include <algorithm>
 #include <set>
 
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 std::vector<Variation> read_variations(const PanelText& aircraft_cfg) {
     std::vector<Variation> variations;
@@ -62,4 +62,17 @@ std::vector<int> start_order(int count) {
         }
     }
     return order;
+}
+
+std::string ctrl_e_order(int count) {
+    std::string said = "Ctrl+E starts";
+    for (const int engine : start_order(count)) {
+        said += (said.size() == 13 ? " engine " : ", then engine ") + std::to_string(engine);
+    }
+    return said;
+}
+
+std::string piston_engines_words(int count) {
+    return std::to_string(count) + " piston " + (count == 1 ? "engine" : "engines") + ": " +
+           ctrl_e_order(count);
 }

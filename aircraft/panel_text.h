@@ -5,7 +5,7 @@
 // UTF-8, a last line without an ending.
 #pragma once
 
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
-#include "setup/faces/program_place.h"
+#include "aircraft/program_place.h"
 
 #include "files/program.h"
-#include "setup/reading/command_reads.h"
-#include "setup/reading/names.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/names.h"
 
 namespace {
 

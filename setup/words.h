@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/reading/file_words.h"
+#include "aircraft/file_words.h"
 
 struct Words {
     struct Piece {

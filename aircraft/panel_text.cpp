@@ -1,6 +1,6 @@
-#include "setup/reading/panel_text.h"
+#include "aircraft/panel_text.h"
 
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,18 +8,21 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/reading/setup_options.h"
-#include "setup/reading/discovery.h"
-#include "setup/reading/folder_names.h"
-#include "setup/reading/panel_text.h"
-#include "setup/reading/planned_files.h"
+#include "aircraft/discovery.h"
+#include "aircraft/folder_names.h"
+#include "aircraft/panel_text.h"
+#include "aircraft/planned_files.h"
+
+// Where the reading looks besides the aircraft's own folders, as a program's command line names
+// them (UTF-8; empty: where the simulator's own layout says).
+struct AircraftPlaces {
+    std::string simulator; // the simulator's folder, for an aircraft kept outside it
+    std::string gau;       // the engine_start.gau to compare the one found with
+};
 
 inline constexpr std::size_t gau_max_bytes = 16u << 20;
 inline constexpr const char* unchanged = "; nothing changed";
 inline constexpr std::string_view module_name = "engine_start.gau";
-
-// One line of a command's output.
-void say(std::string* out, const std::string& line);
 
 // "[name]"
 std::string in_section(const std::string& section);
@@ -43,10 +46,10 @@ bool read_module(const FilePath& path, std::string* bytes, std::string* error,
 
 // The simulator's folder: --simulator's, else the first folder above the aircraft that holds
 // Modules. Empty, with `why`, when there is none.
-FilePath simulator_of(const SetupOptions& options, const PanelChoice& choice, std::string* why);
+FilePath simulator_of(const AircraftPlaces& options, const PanelChoice& choice, std::string* why);
 
 // The engine_start.gau to install: --gau's, else the one beside the program.
-FilePath shipped_gau(const SetupOptions& options);
+FilePath shipped_gau(const AircraftPlaces& options);
 
 // Where our gauge line is: its section and entry; false if there is none.
 bool find_ours(const PanelText& text, const PanelSection** section, const GaugeEntry** gauge);

@@ -1,14 +1,9 @@
-#include "setup/reading/command_reads.h"
+#include "aircraft/command_reads.h"
 
 #include <cstdio>
 
 #include "files/program.h"
-#include "setup/reading/names.h"
-
-void say(std::string* out, const std::string& line) {
-    *out += line;
-    *out += '\n';
-}
+#include "aircraft/names.h"
 
 std::string in_section(const std::string& section) {
     return "[" + section + "]";
@@ -53,7 +48,7 @@ bool read_module(const FilePath& path, std::string* bytes, std::string* error,
     }
 }
 
-FilePath simulator_of(const SetupOptions& options, const PanelChoice& choice, std::string* why) {
+FilePath simulator_of(const AircraftPlaces& options, const PanelChoice& choice, std::string* why) {
     if (!options.simulator.empty()) {
         const FilePath named = match_case(absolute_path(path_from_utf8(options.simulator)));
         if (find_child(named, "Modules", FileKind::folder).empty()) {
@@ -75,7 +70,7 @@ FilePath simulator_of(const SetupOptions& options, const PanelChoice& choice, st
     return found;
 }
 
-FilePath shipped_gau(const SetupOptions& options) {
+FilePath shipped_gau(const AircraftPlaces& options) {
     if (!options.gau.empty()) {
         return absolute_path(path_from_utf8(options.gau));
     }

@@ -1,8 +1,8 @@
-#include "setup/reading/folder_names.h"
+#include "aircraft/folder_names.h"
 
 #include <vector>
 
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 FilePath find_child(const FilePath& folder, std::string_view name, FileKind kind) {
     std::vector<FolderEntry> entries;

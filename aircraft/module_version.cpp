@@ -1,4 +1,4 @@
-#include "setup/reading/module_version.h"
+#include "aircraft/module_version.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "setup/reading/names.h"
+#include "aircraft/names.h"
 
 #include <cstddef>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/reading/panel_text.h"
+#include "aircraft/panel_text.h"
 
 struct Variation {
     std::string section; // "fltsim.0", as written
@@ -47,3 +47,10 @@ EngineData read_engines(const PanelText& text);
 
 // The engines Ctrl+E starts, in the order it starts them: 3, 4, 2, 1 among engines 1 to `count`.
 std::vector<int> start_order(int count);
+
+// "Ctrl+E starts engine 2, then engine 1"
+std::string ctrl_e_order(int count);
+
+// "2 piston engines: Ctrl+E starts engine 2, then engine 1", as engine_setup check and
+// engine_bench both say an aircraft's engines.
+std::string piston_engines_words(int count);

@@ -1,7 +1,7 @@
-#include "setup/reading/discovery.h"
+#include "aircraft/discovery.h"
 
-#include "setup/reading/aircraft.h"
-#include "setup/reading/panel_text.h"
+#include "aircraft/aircraft.h"
+#include "aircraft/panel_text.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "setup/reading/file_words.h"
+#include "aircraft/file_words.h"
 
 namespace {
 

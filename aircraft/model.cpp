@@ -1,8 +1,8 @@
-#include "setup/reading/model.h"
+#include "aircraft/model.h"
 
-#include "setup/reading/command_reads.h"
-#include "setup/reading/module_version.h"
-#include "setup/reading/names.h"
+#include "aircraft/command_reads.h"
+#include "aircraft/module_version.h"
+#include "aircraft/names.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ GaugeLineFacts gauge_line_of(const LoadedPanel& panel, const FilePath& cfg) {
     return line;
 }
 
-SimulatorFacts simulator_facts(const SetupOptions& options, const PanelChoice& choice) {
+SimulatorFacts simulator_facts(const AircraftPlaces& options, const PanelChoice& choice) {
     SimulatorFacts simulator;
     simulator.folder = simulator_of(options, choice, &simulator.missing);
     if (!simulator.folder.empty()) {
@@ -40,7 +40,7 @@ SimulatorFacts simulator_facts(const SetupOptions& options, const PanelChoice& c
     return simulator;
 }
 
-ModuleFacts module_facts(const SetupOptions& options, const FilePath& panel_folder,
+ModuleFacts module_facts(const AircraftPlaces& options, const FilePath& panel_folder,
                          const FilePath& gauges, const PlannedFiles& planned) {
     ModuleFacts module;
     module.path = find_planned(planned, panel_folder, module_name, FileKind::file);
@@ -119,7 +119,7 @@ std::string engines_problem(const EngineData& engines) {
     return "";
 }
 
-CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
+CheckFacts gather_check(const AircraftPlaces& options, const PanelChoice& choice,
                         const PanelTarget& target, const PlannedFiles& planned) {
     CheckFacts facts;
     facts.aircraft = aircraft_facts(choice.aircraft, target, planned);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "files/folders.h"
-#include "setup/reading/file_words.h"
+#include "aircraft/file_words.h"
 
 // The entry of `folder` named `name` in any case, of the kind asked for; an empty path if none.
 FilePath find_child(const FilePath& folder, std::string_view name, FileKind kind);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "aircraft/command_reads.h"
+
 // Exit codes.
 constexpr int setup_done = 0;          // done (check: the gauge will load and FSUIPC is there)
 constexpr int setup_not_done = 1;      // refused, failed, or (check) it will not load
@@ -11,13 +13,12 @@ constexpr int setup_wrong_command = 2; // a wrong command line
 
 enum class SetupCommand { install, check, remove };
 
-struct SetupOptions {
+// The places the reading looks in (--simulator, --gau) are its AircraftPlaces.
+struct SetupOptions : AircraftPlaces {
     SetupCommand command = SetupCommand::check;
-    std::string place;     // UTF-8
-    std::string panel;     // --panel
-    std::string window;    // --window
-    std::string gau;       // --gau
-    std::string simulator; // --simulator: the simulator's folder, for an aircraft kept elsewhere
+    std::string place;  // UTF-8
+    std::string panel;  // --panel
+    std::string window; // --window
     bool all = false;
     bool dry_run = false;
     bool replace_newer = false;     // --replace-newer: install over a newer engine_start.gau

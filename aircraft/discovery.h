@@ -3,9 +3,9 @@
 // .gau the simulator will load.
 #pragma once
 
-#include "setup/reading/aircraft.h"
-#include "setup/reading/folder_names.h"
-#include "setup/reading/planned_files.h"
+#include "aircraft/aircraft.h"
+#include "aircraft/folder_names.h"
+#include "aircraft/planned_files.h"
 
 #include <string>
 #include <vector>

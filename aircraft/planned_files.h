@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/reading/folder_names.h"
+#include "aircraft/folder_names.h"
 
 struct PlannedFile {
     FilePath path;     // matched in any case
