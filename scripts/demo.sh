@@ -12,7 +12,7 @@ cmake --build --preset win32 --target engine_start >/dev/null
 mkdir -p out
 # Ctrl+E is typed for real (--keys typed): the display is one of our own, with no other program
 # to type into. Wine writes CR LF; a dying X connection at the end is the display going away.
-scripts/with-display.sh cmake/wine-run.sh build/win32/bin/engine_bench.exe \
+scripts/with-display.sh --own cmake/wine-run.sh build/win32/bin/engine_bench.exe \
     --command ctrl-e --keys typed --chart out/chart.svg "$@" 2>&1 |
     tr -d '\r' | sed '/^X connection to .* broken/d'
 if [[ -f out/chart.svg ]]; then

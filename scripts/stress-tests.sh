@@ -82,7 +82,7 @@ failed_runs=0
 for ((r = 1; r <= runs; r++)); do
     log=$out/run-$r.log
     started=$SECONDS
-    JOBS=$cores EXCLUDE="${exclude[*]}" taskset -c "$cpus" scripts/with-display.sh bash -c '
+    JOBS=$cores EXCLUDE="${exclude[*]}" taskset -c "$cpus" scripts/with-display.sh --own bash -c '
         for preset in native perf fuzz win32; do
             extra=
             [[ $preset == perf ]] && extra=$EXCLUDE

@@ -62,9 +62,10 @@ export -f rerun_wine_crashes
 status=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-# Every preset's tests run, whatever an earlier one gave; the display and one wine server serve
-# the win32 ones.
-JOBS=$jobs EXCLUDE="${exclude[*]}" scripts/with-display.sh bash -c '
+# Every preset's tests run, whatever an earlier one gave; a display and one wine server of the
+# run's own serve the win32 ones (on a copy of the wine prefix: a run of another checkout on this
+# machine, or the demo, meets none of its windows and never stops its server).
+JOBS=$jobs EXCLUDE="${exclude[*]}" scripts/with-display.sh --own bash -c '
     failed=0
     for preset in native perf fuzz win32; do
         case $preset in
