@@ -10,6 +10,7 @@
 
 #include "setup/faces/double_click.h"
 #include "setup/reading/file_words.h"
+#include "setup/reading/module_owner.h"
 #include "setup/faces/last_folder.h"
 #include "tests/setup_files.h"
 
@@ -20,6 +21,11 @@ using namespace setup_files;
 
 const std::string ours = "engine_start!engine_start, 0,0,10,10";
 const std::string gau_bytes = fake_module();
+// The panel folder's log after engine_setup copied gau_bytes in.
+const std::string log_of_our_copy =
+    "2026-12-15 06:09:16 engine_setup install \"Plane\"\r\n  copied: "
+    "engine_start.gau (" +
+    module_sign(gau_bytes) + ")\r\n  outcome: done\r\n\r\n";
 const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
 const std::string with_ours = plain + "gauge01=" + ours + "\r\n";
@@ -289,7 +295,8 @@ std::vector<Case> cases() {
           {offer_dialog,
            {"=Replace with older|Remove|Remove, and take out the module", ">Cancel",
             "is version 2.1.0, not the one beside engine_setup (version 2.0.0): it is newer",
-            "panel/engine_start.gau stays as it is: engine_setup did not put it there"},
+            "panel/engine_start.gau stays as it is: engine_setup cannot tell whether it put it "
+            "there (panel/engine_setup.log, its record of the modules it copied, is not there)"},
            -1},
           stop_again},
          0,
@@ -309,8 +316,8 @@ std::vector<Case> cases() {
          {start_fresh,
           {offer_dialog, {}, 1},
           {outcome_dialog,
-           {"Removed", "panel/engine_start.gau was left as it was: engine_setup did not put it "
-                       "there"},
+           {"Removed", "panel/engine_start.gau was left as it was: engine_setup cannot tell "
+                       "whether it put it there"},
            0}},
          0,
          {{"panel/panel.cfg", plain}, {"panel/engine_start.gau", newer}}},
@@ -336,7 +343,10 @@ std::vector<Case> cases() {
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "="}}},
         // Installed, up to date, and no FSUIPC: check's verdict, not "ready".
         {"installed_without_fsuipc",
-         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", gau_bytes}},
+         {one,
+          {"panel/panel.cfg", with_ours},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
          {start_fresh,
           {offer_dialog,
            {"=Remove", ">Cancel", "engine_start is installed, but not ready: FSUIPC is missing",
@@ -384,7 +394,8 @@ std::vector<Case> cases() {
         {"installed_in_a_jet",
          {{"aircraft.cfg", jet},
           {"panel/panel.cfg", with_ours},
-          {"panel/engine_start.gau", gau_bytes}},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
          {start_fresh,
           {offer_dialog,
            {"=Remove", ">Cancel", "not ready: the aircraft's engines are jet engines"},
@@ -393,7 +404,10 @@ std::vector<Case> cases() {
          0,
          {{"panel/panel.cfg", "="}}},
         {"up_to_date_offers_remove_only_and_cancel_goes_back",
-         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", gau_bytes}},
+         {one,
+          {"panel/panel.cfg", with_ours},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
          {start_fresh, {offer_dialog, {"=Remove", ">Cancel"}, -1}, stop_again},
          0,
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "="}}},

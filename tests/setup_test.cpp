@@ -70,7 +70,8 @@ struct Step {
     std::vector<std::string> args; // {aircraft}: the aircraft folder, {airplanes}: its parent,
                                    // {gau}: the module to install, {sim}: the simulator's folder,
                                    // {root}: the row's folder (the current folder too).
-                                   // {"=edit", path, bytes}: a hand edit of a file of the aircraft
+                                   // {"=edit", path, bytes}: a hand edit of a file of the aircraft;
+                                   // {"=delete", path}: one deleted by hand
     int exit;
     std::vector<std::string> says; // each somewhere in the output ("!..." : nowhere in it)
 };
@@ -280,6 +281,10 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
         for (const Step& step : row.steps) {
             if (step.args[0] == "=edit") {
                 write_all(tree.aircraft / fs::u8path(step.args[1]), step.args[2]);
+                continue;
+            }
+            if (step.args[0] == "=delete") {
+                fs::remove(tree.aircraft / fs::u8path(step.args[1]));
                 continue;
             }
             std::vector<std::string> args;
@@ -749,7 +754,9 @@ std::vector<Row> fixture_rows() {
             {{check,
               1,
               {"is shared with another file: it has 2 names (hard links)",
-               "verdict: not ready: the panel.cfg is shared with another file"}}},
+               "verdict: not ready: the panel.cfg is shared with another file"}},
+             {remove, 1, {"is shared with another file: it has 2 names", "nothing changed"}},
+             {with(install, {"--window", "Window01"}), 1, {"2 names (hard links)"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}})
             .with_setting(hard_linked),
@@ -758,7 +765,8 @@ std::vector<Row> fixture_rows() {
             {{check,
               1,
               {"is a link to another file", "replace the link with a copy of that file",
-               "verdict: not ready: the panel.cfg is shared with another file"}}},
+               "verdict: not ready: the panel.cfg is shared with another file"}},
+             {remove, 1, {"is a link to another file", "nothing changed"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}})
             .with_setting(cfg_linked),
@@ -767,7 +775,8 @@ std::vector<Row> fixture_rows() {
             {{check,
               1,
               {"is a link (or junction) to a folder shared with another place",
-               "verdict: not ready: the panel folder is shared with another place"}}},
+               "verdict: not ready: the panel folder is shared with another place"}},
+             {remove, 1, {"is a link (or junction) to a folder shared", "nothing changed"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}})
             .with_setting(folder_linked),
@@ -989,11 +998,105 @@ std::vector<Row> fixture_rows() {
             .with_files({{"panel/engine_start.gau", other_module},
                          {"root/v1/engine_start.gau", fake_module(false, 1)},
                          {"root/v2/engine_start.gau", fake_module(false, 2)}}),
-        // A module beside our line that engine_setup did not put there (no log says so) is the
-        // user's: remove takes the line out and leaves the module.
+        // A backup holding the module engine_setup ships, put there by hand before engine_setup
+        // ever ran: it is the user's, and remove puts it back.
+        Row{"remove_puts_back_the_shipped_module_the_user_placed",
+            installed,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {"kept the other"}},
+             {remove, 0, {"put back the engine_start.gau that install replaced", "!still find"}},
+             {remove, 0, {"no engine_start line", "left as it is"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", module}}}
+            .with_files({{"panel/engine_start.gau", module},
+                         {"root/v1/engine_start.gau", fake_module(false, 1)}}),
+        // The log lost, rewritten with other line endings or grown past its limit after an
+        // update: remove cannot tell whose the module and its backup are, so it deletes neither
+        // and puts back neither; a second remove does not call engine_setup's older module the
+        // user's.
+        Row{"remove_after_an_update_with_no_log",
+            plain,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {}},
+             {install, 0, {"kept the other"}},
+             {{"=delete", "panel/engine_setup.log"}, 0, {}},
+             {remove,
+              0,
+              {"removed line 7", "cannot tell whether it put it there", "is not there",
+               "!put back the", "!deleted"}},
+             {remove, 0, {"no engine_start line", "cannot tell", "!before engine_setup"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", fake_module(false, 1)}}}
+            .with_files({{"root/v1/engine_start.gau", fake_module(false, 1)}}),
+        Row{"remove_with_the_log_saved_with_other_line_endings",
+            installed,
+            {{remove,
+              0,
+              {"removed line 6", "saved with other line endings than engine_setup writes",
+               "!put back the", "!deleted"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", fake_module(false, 1)}}}
+            .with_files({{"panel/engine_start.gau", module},
+                         {"panel/engine_start.gau.bak", fake_module(false, 1)},
+                         {"panel/engine_setup.log",
+                          replaced(log_of_copy(fake_module(false, 1)) + log_of_copy(module), "\r\n",
+                                   "\n")}}),
+        Row{"remove_with_an_oversized_log",
+            installed,
+            {{remove, 0, {"removed line 6", "is too large to read", "!put back the", "!deleted"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", fake_module(false, 1)}}}
+            .with_files(
+                {{"panel/engine_start.gau", module},
+                 {"panel/engine_start.gau.bak", fake_module(false, 1)},
+                 {"panel/engine_setup.log", log_of_copy(fake_module(false, 1)) +
+                                                log_of_copy(module) + std::string(9u << 20, ' ')}}),
+        // panel.cfg put back from its backup by hand: remove still takes engine_setup's module
+        // out and gives the user's back.
+        Row{"remove_after_panel_cfg_put_back_by_hand",
+            plain,
+            {{install, 0, {"kept the other"}},
+             {{"=edit", "panel/panel.cfg", plain}, 0, {}},
+             {remove,
+              0,
+              {"no engine_start line", "put back the engine_start.gau that install replaced",
+               "!did not put"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau", other_module},
+             {"engine_start.gau.bak", other_module}}}
+            .with_files({{"panel/engine_start.gau", other_module}}),
+        // The user's modules kept in turn: the one install replaced last (the highest number,
+        // whatever order the folder lists them in) comes back.
+        Row{"remove_puts_back_the_last_backup_of_the_users",
+            installed,
+            {{remove, 0, {"put back", "engine_start.gau.10.bak copied to"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", fake_module(false, 10)},
+             {"engine_start.gau.bak", fake_module(false, 7)},
+             {"engine_start.gau.2.bak", fake_module(false, 8)},
+             {"engine_start.gau.10.bak", fake_module(false, 10)}}}
+            .with_files({{"panel/engine_start.gau", module},
+                         {"panel/engine_start.gau.bak", fake_module(false, 7)},
+                         {"panel/engine_start.gau.2.bak", fake_module(false, 8)},
+                         {"panel/engine_start.gau.10.bak", fake_module(false, 10)},
+                         {"panel/engine_setup.log", log_of_copy(module)}}),
+        // A module beside our line with no log to say whose it is: remove takes the line out and
+        // leaves the module, which it cannot tell it put there.
         Row{"remove_leaves_a_module_it_did_not_put_there",
             installed,
-            {{remove, 0, {"removed line 6", "was not put there by engine_setup", "left as it is"}}},
+            {{remove,
+              0,
+              {"removed line 6", "engine_setup cannot tell whether it put it there",
+               "engine_setup.log, its record of the modules it copied, is not there",
+               "left as it is"}}},
             {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
              {panel_bak, installed},
              {"engine_start.gau", other_module}}}
@@ -1010,24 +1113,31 @@ std::vector<Row> fixture_rows() {
              {"engine_start.gau", module_of_version(2, 1, 0)}}}
             .with_files({{"panel/engine_start.gau", module_of_version(2, 1, 0)},
                          {"panel/engine_setup.log", log_of_copy(module)}}),
-        // With no line of ours, no module is ours to remove, not even one engine_setup copied.
-        Row{"remove_leaves_a_module_beside_no_line",
+        // With no line of ours (panel.cfg put back by hand), the module engine_setup copied is
+        // still taken out; a module of the user's beside no line is left.
+        Row{"remove_takes_its_module_beside_no_line",
             plain,
-            {{with(remove, {"--dry-run"}), 0, {"no engine_start line in", "left as it is"}},
-             {remove,
+            {{with(remove, {"--dry-run"}), 0, {"no engine_start line in", "would delete"}},
+             {remove, 0, {"no engine_start line in", "deleted"}}},
+            {{"panel.cfg", "="}}}
+            .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)},
+                         {"panel/engine_setup.log", log_of_copy(module_of_version(1, 9, 0))}}),
+        Row{"remove_leaves_the_users_module_beside_no_line",
+            plain,
+            {{remove,
               0,
-              {"no engine_start line in",
-               "engine_start.gau left as it is: with no engine_start line in panel.cfg, remove "
+              {"engine_start.gau left as it is: with no engine_start line in panel.cfg, remove "
                "takes out no module",
                "--remove-any-module", "!deleted"}}},
             {{"panel.cfg", "="}, {"engine_start.gau", "="}}}
             .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)},
-                         {"panel/engine_setup.log", log_of_copy(module_of_version(1, 9, 0))}}),
+                         {"panel/engine_setup.log", log_of_copy(module)}}),
         Row{"remove_leaves_the_shipped_module_beside_no_line",
             plain,
             {{with(remove, {"--gau", "{gau}"}),
               0,
-              {"remove takes out no module", "!would still find", "!deleted"}}},
+              {"engine_setup cannot tell whether it put it there", "!would still find",
+               "!deleted"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}}),
         // --remove-any-module: the user's module taken out too, a copy of it kept first under a
@@ -1242,9 +1352,15 @@ TEST(Setup, APlanIsJudgedOnTheFilesItWouldLeave) {
          false,
          true},
         {"the line out, our module left",
-         {{panel / "panel.cfg", true, plain}, with_module},
+         {{panel / "panel.cfg", true, plain},
+          with_module,
+          {panel / "engine_setup.log", true, log_of_copy(module)}},
          false,
          false},
+        {"the line out, a module no record shows to be ours left",
+         {{panel / "panel.cfg", true, plain}, with_module},
+         false,
+         true},
         {"another panel folder in use",
          {with_line, with_module, {aircraft / "aircraft.cfg", true, "[fltsim.0]\r\npanel=2d\r\n"}},
          false,

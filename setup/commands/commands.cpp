@@ -148,6 +148,36 @@ bool not_aliased(const Place& place, const LoadedPanel& panel) {
                   {aliased.folder.parent_path()});
 }
 
+// Install and remove change no panel.cfg or panel folder reached by other names too: the change
+// would count for every aircraft that shares it, or break the sharing.
+bool not_shared(const Place& place) {
+    const PanelTarget& target = place.target();
+    const FileLinks links = file_links(target.cfg);
+    if (links.link) {
+        return refuse(place, RefusalKind::shared_panel,
+                      Words() << target.cfg << " is a link to another file",
+                      Words() << ": a change to it would count for every panel that shares it, or "
+                                 "turn the link into a file of its own",
+                      {target.cfg});
+    }
+    if (links.hard_links > 1) {
+        return refuse(place, RefusalKind::shared_panel,
+                      Words() << target.cfg << " is shared with another file: it has "
+                              << std::to_string(links.hard_links) << " names (hard links)",
+                      Words() << ": a change to it would count for every panel that shares it, or "
+                                 "break the sharing",
+                      {target.cfg});
+    }
+    if (folder_is_link(target.folder)) {
+        return refuse(place, RefusalKind::shared_panel,
+                      Words() << target.folder
+                              << " is a link (or junction) to a folder shared with another place",
+                      Words() << ": a change in it would count for every aircraft that shares it",
+                      {target.folder});
+    }
+    return true;
+}
+
 bool not_html(const Place& place, const LoadedPanel& panel) {
     return !html_gauges_only(panel.text) ||
            refuse(place, RefusalKind::html_only,
@@ -268,18 +298,11 @@ bool gives_what_was_asked(const Place& place) {
     }
     const bool line =
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
-    // A module beside no line of ours is left on purpose, whoever put it there: nothing loads it.
-    const std::vector<Note>& notes = place.outcome->notes;
-    if (!line && std::any_of(notes.begin(), notes.end(), [](const Note& note) {
-            return note.kind == NoteKind::module_no_line;
-        })) {
-        return true;
-    }
     return refuse(place, RefusalKind::model,
                   line ? Words() << "after this change a gauge line of ours would still be in "
                                  << place.target().cfg
                        : Words() << "after this change the simulator would still find "
-                                 << facts.module.path << ", the one shipped with engine_setup");
+                                 << facts.module.path << ", which engine_setup put there");
 }
 
 // The change planned: the model judges it, the log's block joins it, then it is foreseen and
@@ -311,7 +334,8 @@ void install(const Place& place) {
     const PanelTarget& target = place.target();
     LoadedPanel panel;
     std::string why;
-    if (!load_to_change(place, &panel) || !not_aliased(place, panel) || !not_html(place, panel)) {
+    if (!load_to_change(place, &panel) || !not_aliased(place, panel) || !not_shared(place) ||
+        !not_html(place, panel)) {
         return;
     }
     const FilePath simulator = simulator_of(place.options, place.choice, &why);
@@ -368,9 +392,9 @@ void install(const Place& place) {
     run(place);
 }
 
-// The module in the panel folder on remove, beside a line of ours (`line`): engine_setup's own
-// is deleted, or the user's that install replaced is put back; a module engine_setup did not put
-// there, or beside no line of ours, is left as it is, unless --remove-any-module takes it out
+// The module in the panel folder on remove (`line`: beside a line of ours), by its owner:
+// engine_setup's is deleted, or the user's that install replaced last is put back; the user's,
+// or one whose owner cannot be told, is left as it is, unless --remove-any-module takes it out
 // (after a backup of it, unless one holds it already).
 void plan_module_out(const Place& place, const FilePath& gau, bool line) {
     PanelOutcome& outcome = *place.outcome;
@@ -382,52 +406,52 @@ void plan_module_out(const Place& place, const FilePath& gau, bool line) {
     }
     const FilePath folder = place.target().folder;
     const auto backups = backups_of(folder, gau.filename().u8string());
-    // engine_setup's own: one its log says it copied, or the one it ships.
-    std::string shipped;
-    const bool ours =
-        module_from_setup(folder, bytes) ||
-        (read_module(shipped_gau(place.options), &shipped, &error) && shipped == bytes);
-    if (!ours || !line) {
-        if (place.options.remove_any_module) {
-            const FilePath copy =
-                keep_backup(&outcome.plan, StepRole::module_backup, StepRole::module_backup, gau,
-                            gau.filename().u8string(), bytes, nullptr);
-            add_step(&outcome.plan, StepKind::remove, StepRole::module_out_other, gau, "", true,
-                     bytes)
-                .source = copy;
-            return;
-        }
-        bool kept = false;
-        for (const auto& [number, path] : backups) {
+    const SetupRecord record = read_setup_record(folder);
+    const Ownership owner = owner_of(record, bytes);
+    if (owner.owner == Owner::setup) {
+        // The user's module that install replaced last: the highest-numbered backup of theirs.
+        for (auto it = backups.rbegin(); it != backups.rend(); ++it) {
             std::string held;
-            kept = kept || (read_module(path, &held, &error) && held == bytes);
+            if (read_module(it->second, &held, &error) &&
+                owner_of(record, held).owner == Owner::user) {
+                add_step(&outcome.plan, StepKind::replace, StepRole::module_back, gau, held, true,
+                         bytes)
+                    .source = it->second;
+                return;
+            }
         }
-        outcome.notes.push_back({kept    ? NoteKind::module_kept
-                                 : !line ? NoteKind::module_no_line
-                                         : NoteKind::module_not_ours,
-                                 {gau},
-                                 ""});
+        add_step(&outcome.plan, StepKind::remove, StepRole::module_out, gau, "", true, bytes);
         return;
     }
-    // The last module of the user's that install kept: the one there before engine_setup.
-    for (auto it = backups.rbegin(); it != backups.rend(); ++it) {
-        std::string held;
-        if (read_module(it->second, &held, &error) && !module_from_setup(folder, held) &&
-            held != shipped) {
-            add_step(&outcome.plan, StepKind::replace, StepRole::module_back, gau, held, true,
-                     bytes)
-                .source = it->second;
-            return;
-        }
+    if (place.options.remove_any_module) {
+        const FilePath copy =
+            keep_backup(&outcome.plan, StepRole::module_backup, StepRole::module_backup, gau,
+                        gau.filename().u8string(), bytes, nullptr);
+        add_step(&outcome.plan, StepKind::remove, StepRole::module_out_other, gau, "", true, bytes)
+            .source = copy;
+        return;
     }
-    add_step(&outcome.plan, StepKind::remove, StepRole::module_out, gau, "", true, bytes);
+    if (owner.owner == Owner::cannot_tell) {
+        outcome.notes.push_back({NoteKind::module_unknown, {gau, record.path}, "", owner.record});
+        return;
+    }
+    bool kept = false;
+    for (const auto& [number, path] : backups) {
+        std::string held;
+        kept = kept || (read_module(path, &held, &error) && held == bytes);
+    }
+    outcome.notes.push_back({kept    ? NoteKind::module_kept
+                             : !line ? NoteKind::module_no_line
+                                     : NoteKind::module_not_ours,
+                             {gau},
+                             ""});
 }
 
 void remove(const Place& place) {
     PanelOutcome& outcome = *place.outcome;
     const PanelTarget& target = place.target();
     LoadedPanel panel;
-    if (!load_to_change(place, &panel) || !not_aliased(place, panel)) {
+    if (!load_to_change(place, &panel) || !not_aliased(place, panel) || !not_shared(place)) {
         return;
     }
     // Every line of ours, one after the other.
@@ -470,6 +494,9 @@ void remove(const Place& place) {
     const FilePath gau = find_child(target.folder, module_name, FileKind::file);
     if (!gau.empty()) {
         plan_module_out(place, gau, !edits.empty());
+        if (outcome.run.verdict != PlanVerdict::done) {
+            return;
+        }
     }
     name_backups(&plan, target, gau.empty() ? target.folder / std::string(module_name) : gau);
     run(place);

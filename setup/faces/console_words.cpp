@@ -87,6 +87,8 @@ std::string short_reason(const Refusal& refusal, SetupCommand command) {
         return "gauge keys not written with two digits";
     case RefusalKind::module_unreadable:
         return "the engine_start.gau there cannot be read";
+    case RefusalKind::shared_panel:
+        return "its panel is shared with another place";
     case RefusalKind::newer_module:
         return "the engine_start.gau there is newer";
     case RefusalKind::log_unreadable:

@@ -109,11 +109,16 @@ std::string modules_left(const CommandOutcome& outcome, Tense tense, const Dialo
     std::string text;
     for (const PanelOutcome& panel : outcome.panels) {
         for (const Note& note : panel.notes) {
-            if (note.kind == NoteKind::module_not_ours || note.kind == NoteKind::module_kept ||
-                note.kind == NoteKind::module_no_line) {
-                text += "  " + place.path(note.paths[0]) +
-                        (tense == Tense::done ? " was left as it was" : " stays as it is") +
-                        ": engine_setup did not put it there\n";
+            const std::string left =
+                "  " + place.path(note.paths[0]) +
+                (tense == Tense::done ? " was left as it was" : " stays as it is");
+            if (note.kind == NoteKind::module_not_ours || note.kind == NoteKind::module_kept) {
+                text += left + ": engine_setup did not put it there\n";
+            } else if (note.kind == NoteKind::module_no_line) {
+                text += left + ": with no engine_start line in panel.cfg, nothing loads it\n";
+            } else if (note.kind == NoteKind::module_unknown) {
+                text += left + ": engine_setup cannot tell whether it put it there (" +
+                        place.words(record_words(note.record, note.paths.back())) + ")\n";
             }
         }
     }

@@ -62,6 +62,9 @@ ModuleFacts module_facts(const SetupOptions& options, const FilePath& panel_fold
     module.shipped = !read_module(module.shipped_path, &shipped, &error) ? Shipped::missing
                      : shipped == bytes                                  ? Shipped::same
                                                                          : Shipped::other;
+    if (module.path.parent_path() == panel_folder) {
+        module.owner = owner_of(read_setup_record(panel_folder, planned), bytes);
+    }
     return module;
 }
 
@@ -209,7 +212,7 @@ bool nothing_of_ours(const CheckFacts& facts) {
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
     const CheckedPanel& judged = facts.asked.alias.empty() ? facts.asked : facts.aliased;
     const bool module = facts.module.found == ModuleFound::read &&
-                        facts.module.shipped == Shipped::same &&
+                        facts.module.owner.owner == Owner::setup &&
                         facts.module.path.parent_path() == judged.where.folder;
     return !line && !module;
 }
