@@ -48,11 +48,11 @@ std::string wide(const std::string& text) {
     return out;
 }
 
-// A module of the version major.minor.patch.
-std::string module_of_version(int major, int minor, int patch) {
+// A module of the version major.minor.patch.build.
+std::string module_of_version(int major, int minor, int patch, int build = 0) {
     std::string bytes = fake_module();
     const std::uint32_t high = static_cast<std::uint32_t>(major) << 16 | minor;
-    const std::uint32_t low = static_cast<std::uint32_t>(patch) << 16;
+    const std::uint32_t low = static_cast<std::uint32_t>(patch) << 16 | build;
     for (int i = 0; i < 4; ++i) {
         bytes[0x108 + i] = static_cast<char>(high >> (8 * i));
         bytes[0x10C + i] = static_cast<char>(low >> (8 * i));
@@ -1549,6 +1549,67 @@ TEST(Setup, AnOlderModuleGoesOverANewerOneOnlyWhenAsked) {
     out.clear();
     EXPECT_EQ(run_program_at(program, {"install", shown(panel)}, &out), 0) << out;
     EXPECT_EQ(read_all(panel / "engine_start.gau"), module_of_version(2, 9, 0));
+}
+
+// Which is newer, with the module beside the program (no --gau to turn the rule off): versions
+// compare as four numbers, the same version with other bytes is not newer, a file that is not
+// the module has no version to compare (it is kept and replaced), and a newer one in the
+// simulator's Gauges folder is not put behind an older one in the panel folder.
+TEST(Setup, WhichIsNewer) {
+    const std::string shipped = module_of_version(2, 0, 0);
+    std::string same_version = shipped;
+    same_version[0x170] = 'x';
+    const std::string foreign =
+        replaced(module_of_version(3, 0, 0), wide("engine_start.gau"), wide("other_gaug.gau"));
+    const struct {
+        const char* name;
+        const char* where; // panel/ or sim/Gauges/
+        std::string there;
+        int exit;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"a fourth number",
+         "panel",
+         module_of_version(2, 0, 0, 7),
+         1,
+         {"is version 2.0.0.7, newer than", "--replace-newer", "nothing changed"}},
+        {"the same version, other bytes", "panel", same_version, 0, {"kept the other", "copied"}},
+        {"not the module, a higher version", "panel", foreign, 0, {"kept the other", "copied"}},
+        {"newer in Gauges",
+         "Gauges",
+         module_of_version(2, 1, 0),
+         1,
+         {"in the simulator's Gauges folder is version 2.1.0, newer than",
+          "would load the one in the panel folder in its place", "--replace-newer",
+          "nothing changed"}},
+        {"older in Gauges", "Gauges", module_of_version(1, 9, 0), 0, {"copied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = fresh_folder("setup_which_is_newer");
+        const fs::path panel = small_plane(root);
+        const fs::path release = root / "release";
+        fs::create_directories(release);
+        const fs::path program = release / the_program().filename();
+        fs::copy_file(the_program(), program);
+        write_all(release / "engine_start.gau", shipped);
+        const fs::path there = std::string(c.where) == "panel"
+                                   ? panel / "engine_start.gau"
+                                   : root / "Sim" / "Gauges" / "engine_start.gau";
+        write_all(there, c.there);
+        const Files before = files_in(panel);
+        std::string out;
+        EXPECT_EQ(run_program_at(program, {"install", shown(panel)}, &out), c.exit) << out;
+        for (const std::string& line : c.says) {
+            EXPECT_NE(out.find(line), std::string::npos) << "no \"" << line << "\" in " << out;
+        }
+        // Replaced in the panel folder: kept as a backup first; anywhere else left as it was.
+        const bool replaced_here = c.exit == 0 && there.parent_path() == panel;
+        EXPECT_EQ(read_all(replaced_here ? panel / "engine_start.gau.bak" : there), c.there);
+        if (c.exit != 0) {
+            EXPECT_EQ(files_differ(files_in(panel), before), "");
+        }
+    }
 }
 
 // The outcome carries both versions for a face to show: the module there and the one to install.

@@ -186,6 +186,36 @@ bool not_html(const Place& place, const LoadedPanel& panel) {
                              "that loads no .gau module, and engine_start cannot load there");
 }
 
+// Whether a module of version `there` is newer than the one to install, and the user neither named
+// the one to install (--gau) nor asked for the older one (--replace-newer). Versions compare as
+// four numbers; the same version with other bytes is not newer.
+bool newer_than_installed(const Place& place, const std::string& there) {
+    return !there.empty() && compare_versions(there, place.outcome->versions.to_install) > 0 &&
+           place.options.gau.empty() && !place.options.replace_newer;
+}
+
+// A newer module of ours in the simulator's Gauges folder, which the one installed in the panel
+// folder would be loaded in place of: refused as an older one over a newer one is.
+bool not_over_newer_in_gauges(const Place& place, const FilePath& simulator,
+                              const FilePath& source) {
+    const FilePath gauges = find_child(simulator, "Gauges", FileKind::folder);
+    const FilePath there =
+        gauges.empty() ? FilePath() : find_child(gauges, module_name, FileKind::file);
+    std::string bytes, error;
+    if (there.empty() || !read_module(there, &bytes, &error) || !not_the_module(bytes).empty() ||
+        !newer_than_installed(place, module_version(bytes))) {
+        return true;
+    }
+    return refuse(place, RefusalKind::newer_module,
+                  Words() << there << " in the simulator's Gauges folder is version "
+                          << module_version(bytes) << ", newer than " << source << " (version "
+                          << place.outcome->versions.to_install
+                          << "), the one to install, and the simulator would load the one in the "
+                             "panel folder in its place",
+                  Words() << " (the newer one stays in the Gauges folder, no longer loaded)",
+                  {there, source});
+}
+
 // The module's steps: copied in, or another engine_start.gau kept and replaced; the plan is
 // refused when the one there cannot be read (nothing of it could be kept).
 void plan_module(const Place& place, const FilePath& source, const std::string& bytes) {
@@ -209,14 +239,14 @@ void plan_module(const Place& place, const FilePath& source, const std::string& 
         outcome.notes.push_back({NoteKind::module_same, {target}, ""});
         return;
     }
-    // An older module goes over a newer one only when the user names it (--gau) or says so.
+    // An older module goes over a newer one only when the user names it (--gau) or says so; a
+    // file that is not the module has no version to compare: it is kept as a backup and replaced.
     const ModuleVersions& versions = outcome.versions;
-    if (!versions.there.empty() && compare_versions(versions.there, versions.to_install) > 0 &&
-        place.options.gau.empty() && !place.options.replace_newer) {
+    if (not_the_module(old).empty() && newer_than_installed(place, versions.there)) {
         refuse(place, RefusalKind::newer_module,
                Words() << target << " is version " << versions.there << ", newer than " << source
                        << " (version " << versions.to_install << "), the one to install",
-               {}, {target, source});
+               Words() << " (the newer one is kept as a backup first)", {target, source});
         return;
     }
     keep_backup(&outcome.plan, StepRole::module_backup, StepRole::module_backup, target,
@@ -355,6 +385,10 @@ void install(const Place& place) {
         return;
     }
     outcome.versions.to_install = module_version(gau);
+    if (find_child(target.folder, module_name, FileKind::file).empty() &&
+        !not_over_newer_in_gauges(place, simulator, source)) {
+        return;
+    }
 
     ChangePlan& plan = outcome.plan;
     const PanelSection* section = nullptr;

@@ -23,8 +23,7 @@ std::string advice(const Refusal& refusal, SetupCommand command) {
     case RefusalKind::window_not_read:
         return ", or choose another with --window NAME";
     case RefusalKind::newer_module:
-        return "; to put the older one in its place, run again with --replace-newer (the newer "
-               "one is kept as a backup first)";
+        return "; to put the older one in its place, run again with --replace-newer";
     default:
         return "";
     }
