@@ -1088,6 +1088,16 @@ std::vector<Row> fixture_rows() {
                          {"panel/engine_start.gau.2.bak", fake_module(false, 8)},
                          {"panel/engine_start.gau.10.bak", fake_module(false, 10)},
                          {"panel/engine_setup.log", log_of_copy(module)}}),
+        // A backup of panel.cfg the user made before engine_setup is not one of its copies.
+        Row{"the_users_own_backup_is_not_named_as_engine_setups",
+            plain,
+            {{install, 0, {"panel.cfg.engine_start.2.bak"}},
+             {remove,
+              0,
+              {"left behind: ", "panel.cfg.engine_start.2.bak (the copies",
+               "!panel.cfg.engine_start.bak (the", "!panel.cfg.engine_start.bak, "}}},
+            {{"panel.cfg", plain}, {panel_bak, "mine"}, {"panel.cfg.engine_start.2.bak", plain}}}
+            .with_files({{"panel/" + panel_bak, "mine"}}),
         // A module beside our line with no log to say whose it is: remove takes the line out and
         // leaves the module, which it cannot tell it put there.
         Row{"remove_leaves_a_module_it_did_not_put_there",
@@ -1152,7 +1162,9 @@ std::vector<Row> fixture_rows() {
              {with(remove, {"--remove-any-module"}),
               0,
               {"removed line 6", "kept the other", "engine_start.gau.2.bak",
-               "which engine_setup did not put there (its copy: ", "left behind: "}},
+               "which engine_setup did not put there (its copy: ", "left behind: ", "kept: ",
+               "engine_start.gau.2.bak (the only copy of the module taken out",
+               "!engine_start.gau.2.bak (the copies"}},
              {with(remove, {"--remove-any-module"}), 0, {"no engine_start line", "!deleted"}}},
             {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
              {panel_bak, installed},

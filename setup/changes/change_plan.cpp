@@ -196,6 +196,13 @@ Words note_words(const Note& note, Tense tense) {
     case NoteKind::no_fsuipc:
         return Words() << "note: FSUIPC not found in " << path
                        << "\\Modules: the gauge loads, but starts nothing without it";
+    case NoteKind::users_copy:
+        return Words() << (tense == Tense::done    ? "kept: "
+                           : tense == Tense::would ? "would keep: "
+                                                   : "will keep: ")
+                       << path_list(note.paths)
+                       << " (the only copy of the module taken out: keep it while you may want "
+                          "that module back)";
     case NoteKind::left_behind:
         break;
     }

@@ -70,7 +70,8 @@ enum class NoteKind {
     module_unknown,    // paths: a module whose owner cannot be told, left as it is, then the
                        // log (`record`: why); its backups are not put back
     no_fsuipc,         // path: the simulator's folder
-    left_behind,       // paths: the backups in the folder
+    left_behind,       // paths: the copies engine_setup kept, in the folder
+    users_copy,        // paths: the copy of a module --remove-any-module took out, its only one
 };
 
 struct Note {

@@ -80,22 +80,56 @@ std::string panel_backup_name(const PanelTarget& target) {
     return target.cfg.filename().u8string() + ".engine_start";
 }
 
-// What the folder holds of backups once the plan is applied, for the user to know.
+// Whether engine_setup's record says it made the backup `path` (a "backed up:" line naming it).
+bool backed_up_by_setup(const SetupRecord& record, const FilePath& path) {
+    const std::string mark = "  backed up: ";
+    const std::string name = shown(path);
+    for (std::size_t at = record.text.find(mark); at != std::string::npos;
+         at = record.text.find(mark, at + 1)) {
+        const std::size_t end = record.text.find("\r\n", at);
+        if (end != std::string::npos &&
+            same_name(record.text.substr(at + mark.size(), end - at - mark.size()), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The copies engine_setup keeps that the folder holds once the plan is applied, for the user to
+// know: those its record says it made, and this plan's. A copy of a module --remove-any-module
+// takes out is said apart: it is the only copy of a module of the user's (or of no one known).
 void name_backups(ChangePlan* plan, const PanelTarget& target, const FilePath& gau) {
-    std::vector<FilePath> list;
+    const SetupRecord record = read_setup_record(target.folder);
+    std::vector<FilePath> list, users;
+    for (const FileStep& step : plan->steps) {
+        if (step.role == StepRole::module_out_other) {
+            users.push_back(step.source);
+        }
+    }
+    auto add = [&](const FilePath& path) {
+        if (std::find(users.begin(), users.end(), path) == users.end() &&
+            std::find(list.begin(), list.end(), path) == list.end()) {
+            list.push_back(path);
+        }
+    };
     for (const auto& [name, folder] : {std::pair{panel_backup_name(target), target.folder},
                                        std::pair{gau.filename().u8string(), target.folder}}) {
         for (const auto& [number, path] : backups_of(folder, name)) {
-            list.push_back(path);
+            if (backed_up_by_setup(record, path)) {
+                add(path);
+            }
         }
     }
     for (const FileStep& step : plan->steps) {
         if (step.kind == StepKind::backup) {
-            list.push_back(step.path);
+            add(step.path);
         }
     }
     if (!list.empty()) {
         plan->notes_after.push_back({NoteKind::left_behind, list, ""});
+    }
+    if (!users.empty()) {
+        plan->notes_after.push_back({NoteKind::users_copy, users, ""});
     }
 }
 

@@ -91,6 +91,13 @@ std::string notes_of(const CommandOutcome& outcome, Tense tense, const DialogPla
             if (note.kind == NoteKind::no_fsuipc && tense != Tense::done) {
                 text += "  FSUIPC not found in " + shown(note.paths[0].filename() / "Modules") +
                         ": the gauge loads, but starts nothing without it\n";
+            } else if (note.kind == NoteKind::users_copy) {
+                text += "  " +
+                        place.words(Words()
+                                    << (tense == Tense::done ? "kept: " : "copy kept afterwards: ")
+                                    << path_list(note.paths)) +
+                        " (the only copy of the module taken out: keep it while you may want that "
+                        "module back)\n";
             } else if (note.kind == NoteKind::left_behind) {
                 text += "  " +
                         place.words(Words() << (tense == Tense::done ? "left behind: "
