@@ -68,8 +68,11 @@ struct Dialog {
     std::vector<std::string> says;
     int answer; // folder: a Folder; pick, offer: an index, -1 to cancel; outcome: 1 another
     DialogIcon icon = DialogIcon::information; // outcome
-    int fail_write = 0;  // a write step to fail from this answer on (file_faults)
-    bool denied = false; // that step refused as a folder Windows protects refuses it
+    int fail_write = 0;   // a write step to fail from this answer on (file_faults)
+    bool denied = false;  // that step refused as access denied (a file held with every sharing
+                          // allowed, in a folder that takes new files)
+    bool protect = false; // from this answer on, the panel folder refuses every change, as a
+                          // folder Windows protects does (and is foreseen to)
 };
 
 struct Case {
@@ -145,7 +148,7 @@ void run_case(const Case& c) {
         }
         // Paths in a dialog are kept short: never the aircraft's whole path.
         EXPECT_EQ(text.find(shown(aircraft)), std::string::npos);
-        file_faults = {d.fail_write, 0, d.denied};
+        file_faults = {d.fail_write, 0, d.denied, d.protect ? aircraft / "panel" : FilePath()};
         return &d;
     };
     auto joined = [](const std::vector<std::string>& items) {
@@ -633,19 +636,45 @@ std::vector<Case> cases() {
          1,
          {{"panel/panel.cfg", "="}},
          false},
-        // A write Windows refuses as it refuses one in a protected folder: the offer to run as
-        // administrator, with the folder as it was.
+        // A write Windows refuses in a protected folder: the offer to run as administrator,
+        // with the folder as it was.
         {"refused_write_offers_administrator",
          {one, {"panel/panel.cfg", plain}},
          {start_fresh,
-          {offer_dialog, {"=Install"}, 0, DialogIcon::information, 1, true},
+          {offer_dialog, {"=Install"}, 0, DialogIcon::information, 0, false, true},
           {offer_dialog,
            {"=Run as administrator", "Could not install in Plan\xC3\xA9 \xCE\xB1 (panel/panel.cfg)",
-            "cannot write panel/panel.cfg.engine_start.bak", "the panel folder is as it was",
+            "cannot change panel/panel.cfg.engine_start.bak: access denied",
             "Windows lets only an administrator change this folder.", "!Written down"},
            0}},
          0,
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "-"}}},
+        // A folder Windows protects, known before the offer: the offer says so and the way on.
+        {"protected_folder_reaches_the_offer",
+         {one, {"panel/panel.cfg", plain}},
+         {{folder_dialog,
+           {"=", "Choose the aircraft folder"},
+           aircraft_folder,
+           DialogIcon::information,
+           0,
+           false,
+           true},
+          {offer_dialog, {"=Run as administrator", "administrator"}, -1},
+          stop_again},
+         0,
+         {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "-"}}},
+        // Access denied where the folder takes new files: a file held or locked, for which an
+        // administrator is no help: never offered.
+        {"refused_write_in_a_folder_that_takes_files_is_no_administrators",
+         {one, {"panel/panel.cfg", plain}},
+         {start_fresh,
+          {offer_dialog, {"=Install"}, 0, DialogIcon::information, 1, true},
+          {outcome_dialog,
+           {"Could not install", "!administrator", "!protects"},
+           0,
+           DialogIcon::error}},
+         1,
+         {{"panel/panel.cfg", "="}}},
         {"failed_write_is_an_error",
          {one, {"panel/panel.cfg", plain}},
          {start_fresh,

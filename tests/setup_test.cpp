@@ -1678,18 +1678,20 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
         const char* what;
         const char* holds; // the file held or made read-only
         bool read_only;
-        bool denied; // the first file step refused as access denied
+        bool denied;     // the first file step refused as access denied, in a folder that
+                         // takes new files: a file held with every sharing allowed
+        bool protected_; // the panel folder refuses every change, as one Windows protects
         const char* says;
     } cases[] = {
-        {"in use", "engine_start.gau", false, false, ": in use: close the simulator"},
-        {"read-only", "panel.cfg", true, false, ": the file is read-only"},
-        {"protected", "", false, true, "access denied: Windows protects this folder"},
+        {"in use", "engine_start.gau", false, false, false, ": in use: close the simulator"},
+        {"read-only", "panel.cfg", true, false, false, ": the file is read-only"},
+        {"protected", "", false, false, true, "access denied: Windows protects this folder"},
     };
     for (const auto& c : cases) {
         for (const bool dry_run : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (dry_run ? ", dry run" : ""));
             if (c.denied && dry_run) {
-                continue; // foreseen from the folder's rights, which no test here can take away
+                continue; // met only when the step is taken: nothing foresees it
             }
             const fs::path root = fresh_folder("setup_admin");
             const fs::path panel = small_plane(root);
@@ -1707,24 +1709,76 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
                                 fs::perm_options::remove);
             }
             std::unique_ptr<HeldFile> held;
-            if (!c.read_only && !c.denied) {
+            if (*c.holds != '\0' && !c.read_only) {
                 held = std::make_unique<HeldFile>(panel / c.holds);
             }
-            file_faults = {c.denied ? 1 : 0, 0, c.denied};
+            file_faults = {c.denied ? 1 : 0, 0, c.denied, c.protected_ ? panel : FilePath()};
             const CommandOutcome outcome = run_command(options);
             file_faults = {0, 0};
             held.reset();
             const std::string out = console_words(outcome);
             EXPECT_EQ(outcome.code, 1) << out;
             EXPECT_NE(out.find(c.says), std::string::npos) << out;
-            EXPECT_EQ(out.find("administrator") != std::string::npos, c.denied) << out;
+            EXPECT_EQ(out.find("administrator") != std::string::npos, c.protected_) << out;
             ASSERT_EQ(outcome.panels.size(), 1u);
-            EXPECT_EQ(outcome.panels[0].run.needs_admin, c.denied);
+            EXPECT_EQ(outcome.panels[0].run.needs_admin, c.protected_);
             if (c.read_only) {
                 fs::permissions(panel / c.holds, fs::perms::owner_write, fs::perm_options::add);
             }
             EXPECT_EQ(files_differ(files_in(panel), before), "") << out;
         }
+    }
+}
+
+// Access denied at any one step of an install, in a folder that takes new files (a file held by a
+// program that allows every sharing, as an editor may, or a file locked): never "protected", never
+// the administrator; on a file there, said as in use.
+TEST(Setup, AWriteRefusedWhereTheFolderTakesNewFilesIsNotAProtectedFolder) {
+    bool in_use = false;
+    for (int step = 1; step < 40; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const fs::path root = fresh_folder("setup_refused_step");
+        const fs::path panel = small_plane(root);
+        write_all(panel / "engine_start.gau", fake_module(false, 7));
+        const Files before = files_in(panel);
+        SetupOptions options;
+        options.command = SetupCommand::install;
+        options.place = shown(panel);
+        options.gau = shown(root / "engine_start.gau");
+        file_faults = {step, 0, true};
+        const CommandOutcome outcome = run_command(options);
+        file_faults = {0, 0};
+        if (outcome.code == 0) {
+            break; // past the last step
+        }
+        const std::string out = console_words(outcome);
+        EXPECT_EQ(out.find("administrator"), std::string::npos) << out;
+        EXPECT_EQ(out.find("protects"), std::string::npos) << out;
+        ASSERT_EQ(outcome.panels.size(), 1u);
+        EXPECT_FALSE(outcome.panels[0].run.needs_admin);
+        in_use = in_use || out.find(": in use") != std::string::npos;
+        EXPECT_EQ(files_differ(files_in(panel), before), "") << out;
+    }
+    EXPECT_TRUE(in_use);
+}
+
+// A dry run writes no log, refused or not: the double click's dry runs would otherwise write
+// the log just by opening an aircraft.
+TEST(Setup, ADryRunLeavesTheLogAsItWas) {
+    const fs::path root = fresh_folder("setup_dry_run_log");
+    const fs::path panel = small_plane(root);
+    const std::string log = "2026-12-15 06:09:16 engine_setup install \"Plane\"\r\n";
+    write_all(panel / "engine_setup.log", log);
+    const std::vector<std::vector<std::string>> runs = {
+        {"install", shown(panel), "--dry-run", "--window", "Window07"},
+        {"install", shown(panel), "--dry-run", "--gau", shown(root / "nothing.gau")},
+        {"remove", shown(panel), "--dry-run"},
+        {"install", shown(panel), "--dry-run", "--gau", shown(root / "engine_start.gau")},
+    };
+    for (const auto& args : runs) {
+        std::string out;
+        run_setup(args, &out);
+        EXPECT_EQ(read_all(panel / "engine_setup.log"), log) << out;
     }
 }
 
