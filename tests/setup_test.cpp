@@ -730,11 +730,18 @@ std::vector<Row> fixture_rows() {
         Row{"install_refused_where_the_gauge_would_not_load",
             plain,
             {{{"=edit", "aircraft.cfg", one_variation + engines(1, 2)}, 0, {}},
-             {install, 1, {"would still not load", "jet engines", "nothing changed"}},
+             {install,
+              1,
+              {"the simulator would load engine_start, but it could not start this aircraft's "
+               "engines: the aircraft's engines are jet engines, and engine_start starts piston "
+               "engines only",
+               "!would still not load", "nothing changed"}},
+             {check, 1, {"verdict: not ready: the aircraft's engines are jet engines"}},
              {{"=edit", "aircraft.cfg", "[fltsim.0]\r\ntitle=Plane\r\npanel=2d\r\n"}, 0, {}},
              {{"install", "{aircraft}/panel", "--gau", "{gau}"},
               1,
-              {"no variation of the aircraft uses this panel folder", "nothing changed"}},
+              {"(the simulator never loads it); they use: panel.2d",
+               "choose one of those with --panel NAME", "nothing changed"}},
              {{"=edit", "aircraft.cfg", one_variation}, 0, {}},
              {{"=edit", "panel/panel.cfg", plain + "[Window00]\r\ngauge00=c!d\r\n"}, 0, {}},
              {install, 1, {"[Window00] is written twice", "nothing changed"}}},
@@ -882,6 +889,22 @@ std::vector<Row> fixture_rows() {
              {check, 0, {"2 piston engines", "aircraft.cfg)", "verdict: ready"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}}),
+        // With no panel folder chosen, check still says the engines, and what install can never
+        // put right comes first in its verdict.
+        Row{"engines_with_no_panel_chosen",
+            plain,
+            {{{"check", "{aircraft}"},
+              1,
+              {"engines: the aircraft's engines are jet engines",
+               "verdict: not ready: the aircraft's engines are jet engines"}},
+             {{"=edit", "aircraft.cfg", two_variations + engines(0, 2)}, 0, {}},
+             {{"check", "{aircraft}"},
+              1,
+              {"engines: 2 piston engines: Ctrl+E starts engine 2, then engine 1",
+               "verdict: not ready: no panel.cfg chosen"}}},
+            as_before}
+            .with_files(
+                {{"aircraft.cfg", two_variations + engines(1, 2)}, {"panel.2d/panel.cfg", plain}}),
         {"dry_run",
          plain,
          {{with(install, {"--dry-run"}),

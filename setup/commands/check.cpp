@@ -113,8 +113,7 @@ std::string ctrl_e_order(int count) {
 }
 
 // The aircraft's engines, where it states them, and the order Ctrl+E starts them in.
-void say_engines(const CheckFacts& facts, std::string* out) {
-    const AircraftFiles& files = facts.aircraft.files;
+void say_engines(const AircraftFiles& files, std::string* out) {
     const EngineData& engines = files.engines;
     if (!engines.stated) {
         say(out, "engines: not stated (" +
@@ -216,7 +215,7 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
     }
 
     say_module(facts, target, out);
-    say_engines(facts, out);
+    say_engines(facts.aircraft.files, out);
 
     const SimulatorFacts& simulator = facts.simulator;
     if (simulator.folder.empty()) {
@@ -239,4 +238,13 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
 int check_panel(const SetupOptions& options, const PanelChoice& choice, const PanelTarget& target,
                 SetupFindings* findings, std::string* out) {
     return word_check(gather_check(options, choice, target), findings, out);
+}
+
+int word_unchosen(const AircraftFiles& files, std::string* out) {
+    if (!files.cfg.empty()) {
+        say_engines(files, out);
+    }
+    const std::string engines = engines_problem(files.engines);
+    say(out, "verdict: not ready: " + (engines.empty() ? "no panel.cfg chosen" : engines));
+    return setup_not_done;
 }

@@ -13,3 +13,7 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
 // Both, for one panel.
 int check_panel(const SetupOptions& options, const PanelChoice& choice, const PanelTarget& target,
                 SetupFindings* findings, std::string* out);
+
+// Check on an aircraft with no panel folder chosen: its engines (where aircraft.cfg is there), and
+// the verdict: not ready, for what install can never put right first. Returns setup_not_done.
+int word_unchosen(const AircraftFiles& files, std::string* out);

@@ -349,6 +349,25 @@ bool gives_what_was_asked(const Place& place) {
         if (gauge_will_load(facts)) {
             return true;
         }
+        if (const std::string engines = engines_problem(facts.aircraft.files.engines);
+            !engines.empty()) {
+            return refuse(place, RefusalKind::engines,
+                          "the simulator would load engine_start, but it could not start this "
+                          "aircraft's engines: " +
+                              engines);
+        }
+        if (!facts.aircraft.folder_used) {
+            std::vector<FilePath> used;
+            for (const std::string& name : facts.aircraft.used) {
+                used.push_back(facts.aircraft.folder / path_from_utf8(name));
+            }
+            return refuse(place, RefusalKind::folder_unused,
+                          Words() << "no variation in " << facts.aircraft.files.cfg << " uses "
+                                  << place.target().folder << " (the simulator never loads it); "
+                                  << (used.empty() ? "it has no variations ([fltsim.N] sections)"
+                                                   : "they use: " + key_list(facts.aircraft.used)),
+                          {}, used);
+        }
         // What keeps the line from being read (a section written twice) is named with it.
         std::string why = load_problem(facts);
         if (facts.line.state == GaugeLine::not_read && !facts.line.unread.empty()) {
@@ -602,6 +621,9 @@ CommandOutcome run_on_panels(const SetupOptions& options, const std::string& typ
     outcome.choice = choose_panels(path_from_utf8(options.place), options.panel, options.all);
     if (outcome.choice.targets.empty()) {
         outcome.code = setup_not_done;
+        if (command == check && !outcome.choice.aircraft.empty()) {
+            word_unchosen(read_aircraft(outcome.choice.aircraft), &outcome.checked);
+        }
         return outcome;
     }
     for (const PanelTarget& target : outcome.choice.targets) {

@@ -24,6 +24,8 @@ std::string advice(const Refusal& refusal, SetupCommand command) {
         return ", or choose another with --window NAME";
     case RefusalKind::newer_module:
         return "; to put the older one in its place, run again with --replace-newer";
+    case RefusalKind::folder_unused:
+        return "; give engine_setup the aircraft folder, or choose one of those with --panel NAME";
     default:
         return "";
     }
@@ -103,6 +105,10 @@ std::string short_reason(const Refusal& refusal, SetupCommand command) {
         default:
             return "a file cannot be changed";
         }
+    case RefusalKind::engines:
+        return "it cannot start the aircraft's engines";
+    case RefusalKind::folder_unused:
+        return "no variation uses that panel folder";
     case RefusalKind::model:
         return command == SetupCommand::install ? "the simulator would still not load the gauge"
                                                 : "something of ours would still be there";
@@ -146,7 +152,8 @@ std::string console_words(const CommandOutcome& outcome) {
     }
     const SetupCommand command = outcome.options.command;
     if (outcome.choice.targets.empty() && command == SetupCommand::check) {
-        say(&out, "verdict: not ready: no panel.cfg chosen");
+        out +=
+            outcome.checked.empty() ? "verdict: not ready: no panel.cfg chosen\n" : outcome.checked;
     }
     for (const PanelOutcome& panel : outcome.panels) {
         if (command == SetupCommand::check) {

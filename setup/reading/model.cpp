@@ -126,6 +126,7 @@ CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
                         const PanelTarget& target, const PlannedFiles& planned) {
     CheckFacts facts;
     facts.aircraft = aircraft_facts(choice.aircraft, target, planned);
+    facts.simulator = simulator_facts(options, choice);
     LoadedPanel panel;
     if (!read_checked(target, &facts.asked, &panel, planned)) {
         return facts;
@@ -145,12 +146,19 @@ CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
     const FileLinks cfg_links = file_links(judged->where.cfg);
     facts.links = {cfg_links.link, cfg_links.hard_links, folder_is_link(judged->where.folder)};
     facts.line = gauge_line_of(panel, judged->where.cfg);
-    facts.simulator = simulator_facts(options, choice);
     facts.module = module_facts(options, judged->where.folder, facts.simulator.gauges, planned);
     return facts;
 }
 
 std::string load_problem(const CheckFacts& facts) {
+    // What install can never put right comes first: the engines, no simulator.
+    if (const std::string engines = engines_problem(facts.aircraft.files.engines);
+        !engines.empty()) {
+        return engines;
+    }
+    if (facts.simulator.folder.empty()) {
+        return "the simulator's folder is not found";
+    }
     if (!facts.aircraft.folder_used) {
         return "no variation of the aircraft uses this panel folder";
     }
@@ -192,13 +200,6 @@ std::string load_problem(const CheckFacts& facts) {
             return "the engine_start.gau the simulator finds is not the module";
         }
         break;
-    }
-    if (const std::string engines = engines_problem(facts.aircraft.files.engines);
-        !engines.empty()) {
-        return engines;
-    }
-    if (facts.simulator.folder.empty()) {
-        return "the simulator's folder is not found";
     }
     return "";
 }
