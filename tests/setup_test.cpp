@@ -889,6 +889,42 @@ std::vector<Row> fixture_rows() {
              {check, 0, {"2 piston engines", "aircraft.cfg)", "verdict: ready"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}}),
+        // aircraft.cfg as the simulator reads it: not there, UTF-16, a variation it never reads
+        // ([fltsim.old], one after a gap), a section written twice: install refuses, check is
+        // not ready, each naming the file and what it could not read.
+        Row{"aircraft_cfg_as_the_simulator_reads_it",
+            plain,
+            {{{"=delete", "aircraft.cfg"}, 0, {}},
+             {install, 1, {"holds no aircraft.cfg: engine_setup cannot tell", "nothing changed"}},
+             {check, 1, {"verdict: not ready: the aircraft folder holds no aircraft.cfg"}},
+             {{"=edit", "aircraft.cfg", "\xFF\xFE" + wide(one_variation)}, 0, {}},
+             {install, 1, {"aircraft.cfg is saved as Unicode (UTF-16)", "nothing changed"}},
+             {check,
+              1,
+              {"aircraft.cfg is saved as Unicode (UTF-16)",
+               "verdict: not ready: its aircraft.cfg cannot be read"}},
+             {{"=edit", "aircraft.cfg", "[fltsim.old]\r\npanel=\r\n[fltsim.0]\r\npanel=2d\r\n"},
+              0,
+              {}},
+             {{"install", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"(the simulator never loads it); they use: panel.2d"}},
+             {{"=edit", "aircraft.cfg", "[fltsim.0]\r\npanel=2d\r\n[fltsim.2]\r\npanel=\r\n"},
+              0,
+              {}},
+             {{"install", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"(the simulator never loads it); they use: panel.2d"}},
+             {{"=edit", "aircraft.cfg", one_variation + "[fltsim.0]\r\ntitle=Old\r\nalias=x\r\n"},
+              0,
+              {}},
+             {install,
+              1,
+              {"aircraft.cfg: [fltsim.0] is written twice, on lines 1 and 4", "nothing changed"}},
+             {check, 1, {"verdict: not ready: its aircraft.cfg cannot be read"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 2) + engines(1, 2)}, 0, {}},
+             {install, 1, {"[GeneralEngineData] is written twice, on lines 4 and 8"}}},
+            as_before},
         // With no panel folder chosen, check still says the engines, and what install can never
         // put right comes first in its verdict.
         Row{"engines_with_no_panel_chosen",
@@ -1322,6 +1358,7 @@ TEST(Setup, CheckStopsAtABorrowedPanelItCannotJudge) {
         SCOPED_TRACE(c.what);
         const fs::path airplanes = fresh_folder("setup_borrowed") / "Sim" / "SimObjects";
         fs::create_directories(airplanes.parent_path() / "Modules");
+        write_all(airplanes / "Plane" / "aircraft.cfg", one_variation);
         write_all(airplanes / "Plane" / "panel" / "panel.cfg",
                   "[fltsim]\r\nalias=Other\\panel\r\n");
         write_all(airplanes / "Other" / "panel" / "panel.cfg", c.other);
@@ -1482,6 +1519,7 @@ fs::path small_plane(const fs::path& root) {
     const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
     fs::create_directories(root / "Sim" / "Modules");
     write_all(root / "engine_start.gau", module);
+    write_all(panel.parent_path() / "aircraft.cfg", one_variation);
     write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
     return panel;
 }
@@ -1845,6 +1883,7 @@ TEST(Setup, AFailureAtAnyStepLeavesTheFolderAsItWas) {
             const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
             fs::create_directories(root / "Sim" / "Modules");
             write_all(root / "engine_start.gau", module);
+            write_all(panel.parent_path() / "aircraft.cfg", one_variation);
             for (const auto& [name, bytes] : c.files) {
                 write_all(panel / name, bytes);
             }

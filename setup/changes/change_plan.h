@@ -103,6 +103,7 @@ enum class RefusalKind {
                         // it, then the one to install)
     log_unreadable,     // the panel folder's log cannot be read
     file_trouble,       // foreseen: a step would fail (`trouble`)
+    aircraft_cfg,       // aircraft.cfg is not there or cannot be read (paths: the aircraft)
     engines,            // the simulator would load the gauge, but it cannot start the engines
     folder_unused,      // no variation uses the panel folder (paths: the folders they use)
     model,              // the simulator would not load what was asked for after the change

@@ -349,6 +349,16 @@ bool gives_what_was_asked(const Place& place) {
         if (gauge_will_load(facts)) {
             return true;
         }
+        const AircraftFiles& aircraft = facts.aircraft.files;
+        if (aircraft.cfg.empty() || !aircraft.problem.empty()) {
+            return refuse(place, RefusalKind::aircraft_cfg,
+                          (aircraft.cfg.empty()
+                               ? Words() << facts.aircraft.folder << " holds no aircraft.cfg"
+                               : Words() << aircraft.problem)
+                              << ": engine_setup cannot tell which panel folders the simulator "
+                                 "loads, nor the aircraft's engines",
+                          {}, {facts.aircraft.folder});
+        }
         if (const std::string engines = engines_problem(facts.aircraft.files.engines);
             !engines.empty()) {
             return refuse(place, RefusalKind::engines,

@@ -105,6 +105,8 @@ std::string short_reason(const Refusal& refusal, SetupCommand command) {
         default:
             return "a file cannot be changed";
         }
+    case RefusalKind::aircraft_cfg:
+        return "its aircraft.cfg cannot be read";
     case RefusalKind::engines:
         return "it cannot start the aircraft's engines";
     case RefusalKind::folder_unused:

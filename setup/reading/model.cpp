@@ -151,7 +151,13 @@ CheckFacts gather_check(const SetupOptions& options, const PanelChoice& choice,
 }
 
 std::string load_problem(const CheckFacts& facts) {
-    // What install can never put right comes first: the engines, no simulator.
+    // What install can never put right comes first: aircraft.cfg, the engines, no simulator.
+    if (facts.aircraft.files.cfg.empty()) {
+        return "the aircraft folder holds no aircraft.cfg";
+    }
+    if (!facts.aircraft.files.problem.empty()) {
+        return "its aircraft.cfg cannot be read";
+    }
     if (const std::string engines = engines_problem(facts.aircraft.files.engines);
         !engines.empty()) {
         return engines;
