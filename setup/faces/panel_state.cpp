@@ -32,7 +32,10 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place) {
     PanelState state;
     state.installed =
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
-    if (!state.installed) {
+    if (!facts.asked.read) {
+        state.said = "engine_setup cannot read the panel.cfg, so it cannot tell whether "
+                     "engine_start is installed.\n";
+    } else if (!state.installed) {
         state.said = "engine_start is not installed.\n";
     } else {
         const std::vector<std::string> lines = not_ready(facts);
