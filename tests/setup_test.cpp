@@ -925,6 +925,18 @@ std::vector<Row> fixture_rows() {
              {{"=edit", "aircraft.cfg", one_variation + engines(0, 2) + engines(1, 2)}, 0, {}},
              {install, 1, {"[GeneralEngineData] is written twice, on lines 4 and 8"}}},
             as_before},
+        // Our line's number used by another gauge line too: the simulator loads one of them.
+        Row{"our_number_used_twice",
+            titles + "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours + "\r\ngauge01=c!d\r\n",
+            {{check,
+              1,
+              {"gauge01 is used twice in [Window00], on lines 6 and 7",
+               "verdict: not ready: the gauge line is not read"}},
+             {install,
+              1,
+              {"gauge01 is used twice in [Window00], on lines 6 and 7", "nothing changed"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
         // With no panel folder chosen, check still says the engines, and what install can never
         // put right comes first in its verdict.
         Row{"engines_with_no_panel_chosen",

@@ -170,6 +170,19 @@ std::string unread_reason(const PanelText& text, const PanelSection& section, in
     if (const std::string twice = written_twice(text, section.name); !twice.empty()) {
         return twice;
     }
+    // Two lines of one number: the simulator loads one gauge of that number.
+    std::vector<std::size_t> lines;
+    for (const GaugeEntry& gauge : section.gauges) {
+        if (number >= 0 && gauge.number == number) {
+            lines.push_back(gauge.line);
+        }
+    }
+    if (lines.size() > 1) {
+        return gauge_key(section, text.bytes, number) + " is used twice in " +
+               in_section(section.name) + ", on lines " + std::to_string(line_number(lines[0])) +
+               " and " + std::to_string(line_number(lines[1])) +
+               ", and the simulator loads only one gauge of a number";
+    }
     // Only a [WindowNN] is opened through [Window Titles].
     if (name_number(section.name, "window") >= 0) {
         if (const std::string twice = written_twice(text, "Window Titles"); !twice.empty()) {
