@@ -401,7 +401,9 @@ std::vector<Case> cases() {
           {"panel/engine_setup.log", log_of_our_copy}},
          {start_fresh,
           {offer_dialog,
-           {"=Remove", ">Cancel", "not ready: the aircraft's engines are jet engines"},
+           {"=Remove", ">Cancel", "not ready: the aircraft's engines are jet engines",
+            "Engines: the aircraft's engines are jet engines, and engine_start starts piston "
+            "engines only (engine_type=1"},
            -1},
           stop_again},
          0,

@@ -112,42 +112,46 @@ std::string ctrl_e_order(int count) {
     return said;
 }
 
-// The aircraft's engines, where it states them, and the order Ctrl+E starts them in.
-void say_engines(const AircraftFiles& files, std::string* out) {
+} // namespace
+
+std::string engines_words(const AircraftFiles& files, const ShowPath& show) {
     const EngineData& engines = files.engines;
     if (!engines.stated) {
-        say(out, "engines: not stated (" +
-                     (files.cfg.empty() ? "no aircraft.cfg"
-                      : !files.problem.empty()
-                          ? "aircraft.cfg cannot be read"
-                          : "no [GeneralEngineData] in " + shown(files.cfg) +
-                                (files.engines_unread.empty() ? " nor in an engines.cfg beside it"
-                                                              : ", and " + files.engines_unread)) +
-                     "): engine_start starts up to four piston engines, the ones the simulator "
-                     "reports");
-        return;
+        return "not stated (" +
+               (files.cfg.empty() ? "no aircraft.cfg"
+                : !files.problem.empty()
+                    ? "aircraft.cfg cannot be read"
+                    : "no [GeneralEngineData] in " + show(files.cfg) +
+                          (files.engines_unread.empty() ? " nor in an engines.cfg beside it"
+                                                        : ", and " + files.engines_unread)) +
+               "): engine_start starts up to four piston engines, the ones the simulator reports";
     }
     const std::string where = "[GeneralEngineData], line " +
                               std::to_string(line_number(engines.line)) + " of " +
-                              shown(files.engines_cfg);
+                              show(files.engines_cfg);
     const std::string count =
         std::to_string(engines.count) + (engines.count == 1 ? " engine" : " engines");
     if (const std::string problem = engines_problem(engines); !problem.empty()) {
-        say(out, "engines: " + problem + " (" +
-                     (engines.type == EngineType::not_given
-                          ? ""
-                          : "engine_type=" + engines.type_value + " and ") +
-                     std::to_string(engines.count) + " Engine.N lines in " + where + ")");
-        return;
+        return problem + " (" +
+               (engines.type == EngineType::not_given
+                    ? ""
+                    : "engine_type=" + engines.type_value + " and ") +
+               std::to_string(engines.count) + " Engine.N lines in " + where + ")";
     }
     if (engines.type == EngineType::not_given) {
-        say(out, "engines: " + count + " of a kind not stated (no engine_type= in " + where +
-                     "): if piston, " + ctrl_e_order(engines.count));
-        return;
+        return count + " of a kind not stated (no engine_type= in " + where + "): if piston, " +
+               ctrl_e_order(engines.count);
     }
-    say(out, "engines: " + std::to_string(engines.count) + " piston " +
-                 (engines.count == 1 ? "engine" : "engines") + ": " + ctrl_e_order(engines.count) +
-                 " (" + where + ")");
+    return std::to_string(engines.count) + " piston " +
+           (engines.count == 1 ? "engine" : "engines") + ": " + ctrl_e_order(engines.count) + " (" +
+           where + ")";
+}
+
+namespace {
+
+// The aircraft's engines, where it states them, and the order Ctrl+E starts them in.
+void say_engines(const AircraftFiles& files, std::string* out) {
+    say(out, "engines: " + engines_words(files, [](const FilePath& path) { return shown(path); }));
 }
 
 int say_verdict(const CheckFacts& facts, std::string* out) {

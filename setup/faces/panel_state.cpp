@@ -1,5 +1,6 @@
 #include "setup/faces/panel_state.h"
 
+#include "setup/commands/check.h"
 #include "setup/reading/command_reads.h"
 #include "setup/reading/module_version.h"
 
@@ -45,6 +46,12 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place) {
         for (std::size_t i = 1; i < lines.size(); ++i) {
             state.said += "Also: " + lines[i] + ".\n";
         }
+    }
+    if (facts.asked.read && !facts.aircraft.files.cfg.empty()) {
+        state.said += "Engines: " +
+                      engines_words(facts.aircraft.files,
+                                    [&](const FilePath& path) { return place.path(path); }) +
+                      ".\n";
     }
     const ModuleFacts& module = facts.module;
     if (module.found != ModuleFound::read) {
