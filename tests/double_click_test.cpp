@@ -692,6 +692,18 @@ std::vector<Case> cases() {
           stop_again},
          0,
          {{"panel/panel.cfg", "="}}},
+        // No [Window Titles]: said as it is, and only the windows the simulator opens offered.
+        {"no_window_titles",
+         {one, {"panel/panel.cfg", "[Window00]\r\ngauge00=a!b\r\n[VCockpit01]\r\ngauge00=c!d\r\n"}},
+         {start_fresh,
+          {pick_dialog,
+           {"=VCockpit01 (virtual cockpit)",
+            "has no [Window Titles], so the simulator opens none of its [WindowNN] windows",
+            "!has no [Window00]"},
+           -1},
+          stop_again},
+         0,
+         {{"panel/panel.cfg", "="}}},
         // A panel.cfg engine_setup cannot read: it does not say whether engine_start is there.
         {"panel_cfg_in_utf16",
          {one, {"panel/panel.cfg", std::string("\xFF\xFE[\0W\0]\0", 8)}},
