@@ -222,6 +222,10 @@ std::vector<Case> cases() {
     const std::string gap_and_radio = "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n" +
                                       gap + "[Window01]\r\ngauge00=b\r\n";
     const std::string older = module_of_version(1, 9, 0), newer = module_of_version(2, 1, 0);
+    // A DLL of a higher version that is not engine_start (another original file name).
+    const std::string utf16_name = std::string("e\0n\0g\0i\0n\0e\0_\0s\0t\0a\0r\0t\0", 24);
+    const std::string foreign = replaced(module_of_version(3, 0, 0), utf16_name,
+                                         std::string("o\0t\0h\0e\0r\0_\0g\0a\0u\0g\0e\0_\0", 24));
     auto inside_zip = [&](const char* name, const char* program) {
         return Case{name,
                     {one, {"panel/panel.cfg", plain}},
@@ -291,6 +295,16 @@ std::vector<Case> cases() {
          {{"panel/panel.cfg", "="},
           {"panel/engine_start.gau", gau_bytes},
           {"panel/engine_start.gau.bak", older}}},
+        // An engine_start.gau that is not the module, of a higher version: no version to
+        // compare, so Install replaces it, keeping it first (the module beside the program, as
+        // the double click runs).
+        {"foreign_dll_of_a_higher_version_is_replaced",
+         {one, {"panel/panel.cfg", plain}, {"panel/engine_start.gau", foreign}},
+         {start_fresh,
+          {offer_dialog, {"=Install|Take out the module", ">Install", "is not the module"}, 0},
+          {outcome_dialog, {"Installed"}, 0}},
+         0,
+         {{"panel/engine_start.gau", gau_bytes}, {"panel/engine_start.gau.bak", foreign}}},
         // A newer module there: said so, and Enter goes back to an older one only when asked.
         {"newer_module_kept",
          {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", newer}},

@@ -225,7 +225,7 @@ bool not_html(const Place& place, const LoadedPanel& panel) {
 // four numbers; the same version with other bytes is not newer.
 bool newer_than_installed(const Place& place, const std::string& there) {
     return !there.empty() && compare_versions(there, place.outcome->versions.to_install) > 0 &&
-           place.options.gau.empty() && !place.options.replace_newer;
+           (place.options.gau.empty() || place.options.gau_shipped) && !place.options.replace_newer;
 }
 
 // A newer module of ours in the simulator's Gauges folder, which the one installed in the panel

@@ -241,6 +241,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     Work work;
     work.options.place = folder;
     work.options.gau = gau;
+    work.options.gau_shipped = true;
     work.every = choose_panels(path_from_utf8(folder), "", true);
     work.place = {work.every.aircraft, shipped_gau(work.options)};
     if (work.every.targets.empty()) {

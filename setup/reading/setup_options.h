@@ -13,11 +13,13 @@ enum class SetupCommand { install, check, remove };
 
 struct SetupOptions {
     SetupCommand command = SetupCommand::check;
-    std::string place;     // UTF-8
-    std::string panel;     // --panel
-    std::string window;    // --window
-    std::string gau;       // --gau
-    std::string simulator; // --simulator: the simulator's folder, for an aircraft kept elsewhere
+    std::string place;        // UTF-8
+    std::string panel;        // --panel
+    std::string window;       // --window
+    std::string gau;          // --gau
+    bool gau_shipped = false; // `gau` is the module shipped beside the program (the double
+                              // click's), not one the user chose: no older over a newer one
+    std::string simulator;    // --simulator: the simulator's folder, for an aircraft kept elsewhere
     bool all = false;
     bool dry_run = false;
     bool replace_newer = false;     // --replace-newer: install over a newer engine_start.gau
