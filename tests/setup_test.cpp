@@ -1364,7 +1364,7 @@ TEST(Setup, CheckStopsAtABorrowedPanelItCannotJudge) {
         {"borrows another", "[fltsim]\r\nalias=Third\\panel\r\n",
          "judged here; install and remove go to that aircraft"},
         {"not text", std::string("[Window00]\r\n\0", 13),
-         "not a text file (it holds NUL bytes); nothing changed"},
+         "not a text file (it holds NUL bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -85,7 +85,7 @@ struct Note {
 // its own advice (a command line option, a choice in a dialog) between them.
 enum class RefusalKind {
     none,
-    panel_unreadable,   // said: why, ending in "; nothing changed"
+    panel_unreadable,   // said: the panel.cfg, then why
     alias,              // the panel is another aircraft's (paths: that aircraft)
     html_only,          // the panel loads no .gau
     no_simulator,       // paths: the aircraft

@@ -159,11 +159,9 @@ bool load_to_change(const Place& place, LoadedPanel* panel) {
         return true;
     }
     // The panel.cfg named as a path, for each face to show it its own way.
-    const FilePath& cfg = place.target().cfg;
-    const std::string whole = shown(cfg);
     return refuse(place, RefusalKind::panel_unreadable,
-                  why.rfind(whole, 0) == 0 ? Words() << cfg << why.substr(whole.size())
-                                           : Words() << why);
+                  panel->problem.empty() ? Words() << why
+                                         : Words() << place.target().cfg << " " << panel->problem);
 }
 
 // Install and remove change nothing in a panel another aircraft's alias= borrows: they name the
@@ -616,10 +614,8 @@ std::vector<Words> said_for_log(const PanelOutcome& outcome) {
     const Refusal& refusal = outcome.plan.refusal;
     if (outcome.run.verdict == PlanVerdict::failed) {
         said.push_back(outcome.run.failure);
-    } else if (refusal.kind == RefusalKind::panel_unreadable) {
-        said.push_back(refusal.said);
     } else {
-        said.push_back(Words() << refusal.said << refusal.rest << "; nothing changed");
+        said.push_back(Words() << refusal.said << refusal.rest);
     }
     return said;
 }

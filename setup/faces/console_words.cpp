@@ -39,7 +39,7 @@ void word_change(const PanelOutcome& panel, SetupCommand command, std::string* o
     const Refusal& refusal = panel.plan.refusal;
     if (panel.run.verdict == PlanVerdict::refused) {
         say(out, worded(refusal.said) + advice(refusal, command) + worded(refusal.rest) +
-                     (refusal.kind == RefusalKind::panel_unreadable ? "" : "; nothing changed"));
+                     "; nothing changed");
     } else if (panel.run.verdict == PlanVerdict::failed) {
         say(out, worded(panel.run.failure));
     } else {

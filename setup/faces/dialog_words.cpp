@@ -59,14 +59,7 @@ std::string why_not(const CommandOutcome& outcome, const DialogPlace& place) {
                     "no simulator will load this aircraft; copy it into the simulator's "
                     "SimObjects\\Airplanes folder first\n";
         } else if (panel.run.verdict == PlanVerdict::refused) {
-            std::string said = place.words(refusal.said);
-            // The dialog says "Nothing was changed." once, below.
-            const std::string tail = unchanged;
-            if (said.size() > tail.size() &&
-                said.compare(said.size() - tail.size(), tail.size(), tail) == 0) {
-                said.resize(said.size() - tail.size());
-            }
-            text += said + advice(refusal) + place.words(refusal.rest) + "\n";
+            text += place.words(refusal.said) + advice(refusal) + place.words(refusal.rest) + "\n";
         }
     }
     return text;

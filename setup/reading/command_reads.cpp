@@ -23,15 +23,17 @@ bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why,
     case ReadResult::ok:
         break;
     case ReadResult::too_large:
-        *why = shown(target.cfg) + " is larger than 4 MiB: no panel.cfg is that large" + unchanged;
+        panel->problem = "is larger than 4 MiB: no panel.cfg is that large";
+        *why = shown(target.cfg) + " " + panel->problem;
         return false;
     default:
-        *why = error + unchanged;
+        *why = error;
         return false;
     }
     panel->text = read_panel(panel->bytes);
     if (!panel->text.problem.empty()) {
-        *why = shown(target.cfg) + " " + panel->text.problem + unchanged;
+        panel->problem = panel->text.problem;
+        *why = shown(target.cfg) + " " + panel->problem;
         return false;
     }
     if (const PanelSection* fltsim = find_section(panel->text, "fltsim")) {
