@@ -22,6 +22,7 @@
 #include "setup/commands/check.h"
 #include "setup/commands/command_table.h"
 #include "setup/faces/console_words.h"
+#include "setup/faces/dialog_words.h"
 #include "setup/faces/command_line.h"
 #include "files/program.h"
 #include "setup/reading/folder_names.h"
@@ -1363,8 +1364,7 @@ TEST(Setup, CheckStopsAtABorrowedPanelItCannotJudge) {
     } cases[] = {
         {"borrows another", "[fltsim]\r\nalias=Third\\panel\r\n",
          "judged here; install and remove go to that aircraft"},
-        {"not text", std::string("[Window00]\r\n\0", 13),
-         "not a text file (it holds NUL bytes)"},
+        {"not text", std::string("[Window00]\r\n\0", 13), "not a text file (it holds NUL bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1852,6 +1852,129 @@ TEST(Setup, ADryRunLeavesTheLogAsItWas) {
         std::string out;
         run_setup(args, &out);
         EXPECT_EQ(read_all(panel / "engine_setup.log"), log) << out;
+    }
+}
+
+// The record holds kinds and facts; each face words them. Hand-made records, each worded by the
+// console, the dialogs and the log (the log words notes as the console does): what each must say,
+// and what none may ("!...").
+TEST(Setup, HandMadeRecordsWordedByEachFace) {
+    const FilePath aircraft = path_from_utf8("/sim/Plane");
+    const PanelTarget target = {aircraft / "panel", aircraft / "panel" / "panel.cfg"};
+    const FilePath gau = target.folder / "engine_start.gau";
+    const FilePath log = target.folder / "engine_setup.log";
+    const FilePath copy = target.folder / "engine_start.gau.2.bak";
+    const DialogPlace place = {aircraft, path_from_utf8("/release/engine_start.gau")};
+    auto unknown = [&](RecordState state) {
+        return Note{NoteKind::module_unknown, {gau, log}, "", state};
+    };
+    const struct {
+        const char* what;
+        std::vector<Note> notes;       // said before the steps
+        std::vector<Note> notes_after; // said after them
+        Refusal refusal;
+        std::vector<std::string> console, dialog;
+    } cases[] = {
+        {"no log",
+         {unknown(RecordState::missing)},
+         {},
+         {},
+         {"cannot tell whether it put it there",
+          "engine_setup.log, its record of the modules it "
+          "copied, is not there",
+          "--remove-any-module"},
+         {"cannot tell whether it put it there", "is not there", "!did not put it there"}},
+        {"other line endings",
+         {unknown(RecordState::line_endings)},
+         {},
+         {},
+         {"saved with other line endings"},
+         {"saved with other line endings"}},
+        {"too large",
+         {unknown(RecordState::too_large)},
+         {},
+         {},
+         {"too large to read"},
+         {"too large to read"}},
+        {"begun after",
+         {unknown(RecordState::began_after)},
+         {},
+         {},
+         {"began after it was there"},
+         {"began after it was there"}},
+        {"beside no line",
+         {{NoteKind::module_no_line, {gau}, ""}},
+         {},
+         {},
+         {"with no engine_start line in panel.cfg"},
+         {"nothing loads it", "!did not put it there"}},
+        {"the user's only copy",
+         {},
+         {{NoteKind::users_copy, {copy}, ""}},
+         {},
+         {"kept: ", "the only copy of the module taken out", "!the copies engine_setup kept"},
+         {"the only copy of the module taken out", "!the copies engine_setup kept"}},
+        {"engines",
+         {},
+         {},
+         {RefusalKind::engines,
+          Words() << "the simulator would load engine_start, but no",
+          {},
+          {},
+          FileTrouble::none},
+         {"the simulator would load engine_start, but no; nothing changed",
+          "!nothing changed; nothing changed"},
+         {"the simulator would load engine_start, but no", "!nothing changed"}},
+        {"panel.cfg unreadable",
+         {},
+         {},
+         {RefusalKind::panel_unreadable,
+          Words() << target.cfg << " is not a text file",
+          {},
+          {},
+          FileTrouble::none},
+         {"panel.cfg is not a text file; nothing changed", "!nothing changed; nothing changed"},
+         {"panel/panel.cfg is not a text file", "!nothing changed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandOutcome outcome;
+        outcome.options.command = SetupCommand::remove;
+        outcome.choice.aircraft = aircraft;
+        outcome.choice.targets = {target};
+        PanelOutcome panel;
+        panel.target = target;
+        panel.notes = c.notes;
+        panel.plan.notes_after = c.notes_after;
+        panel.plan.refusal = c.refusal;
+        panel.run.verdict =
+            c.refusal.kind == RefusalKind::none ? PlanVerdict::done : PlanVerdict::refused;
+        panel.code = c.refusal.kind == RefusalKind::none ? setup_done : setup_not_done;
+        outcome.panels = {panel};
+        std::string log_words;
+        for (const Note& note : c.notes) {
+            log_words += worded(note_words(note)) + "\n";
+        }
+        const std::string console = console_words(outcome);
+        const std::string dialog = why_not(outcome, place) +
+                                   modules_left(outcome, Tense::done, place) +
+                                   notes_of(outcome, Tense::done, place);
+        auto expect = [](const std::string& text, const std::string& line) {
+            if (line[0] == '!') {
+                EXPECT_EQ(text.find(line.substr(1)), std::string::npos) << line << " in\n" << text;
+            } else {
+                EXPECT_NE(text.find(line), std::string::npos) << "no " << line << " in\n" << text;
+            }
+        };
+        for (const std::string& line : c.console) {
+            expect(console, line);
+            if (!c.notes.empty()) {
+                expect(log_words, line); // the log words notes as the console does
+            }
+        }
+        for (const std::string& line : c.dialog) {
+            expect(dialog, line);
+        }
     }
 }
 
