@@ -7,15 +7,37 @@
 
 std::vector<Variation> read_variations(const PanelText& aircraft_cfg) {
     std::vector<Variation> variations;
-    for (const PanelSection& section : aircraft_cfg.sections) {
-        if (section.name.size() < 7 || !same_name(section.name.substr(0, 7), "fltsim.")) {
-            continue;
+    for (int number = 0;; ++number) {
+        const auto section = std::find_if(
+            aircraft_cfg.sections.begin(), aircraft_cfg.sections.end(),
+            [&](const PanelSection& s) { return name_number(s.name, "fltsim.") == number; });
+        if (section == aircraft_cfg.sections.end()) {
+            return variations;
         }
-        const std::string panel = section_value(aircraft_cfg, section, "panel");
-        variations.push_back({section.name, section_value(aircraft_cfg, section, "title"),
+        const std::string panel = section_value(aircraft_cfg, *section, "panel");
+        variations.push_back({section->name, section_value(aircraft_cfg, *section, "title"),
                               panel.empty() ? "panel" : "panel." + panel});
     }
-    return variations;
+}
+
+std::string repeated_section(const PanelText& aircraft_cfg) {
+    const auto& sections = aircraft_cfg.sections;
+    for (auto a = sections.begin(); a != sections.end(); ++a) {
+        const int number = name_number(a->name, "fltsim.");
+        const bool engines = same_name(a->name, "GeneralEngineData");
+        if (number < 0 && !engines) {
+            continue;
+        }
+        for (auto b = a + 1; b != sections.end(); ++b) {
+            if (engines ? same_name(b->name, a->name) : name_number(b->name, "fltsim.") == number) {
+                return "[" + a->name + "] is written twice, on lines " +
+                       std::to_string(line_number(a->header)) + " and " +
+                       std::to_string(line_number(b->header)) +
+                       ", and the simulator reads only one of them";
+            }
+        }
+    }
+    return "";
 }
 
 std::vector<std::string> panels_used(const std::vector<Variation>& variations) {

@@ -16,8 +16,14 @@ struct Variation {
                          // "panel.VALUE"
 };
 
-// The variations: the [fltsim.N] sections, in file order.
+// The variations as the simulator reads them: [fltsim.0], [fltsim.1], ... up to the first
+// number missing (a section after a gap, or not numbered, is never read).
 std::vector<Variation> read_variations(const PanelText& aircraft_cfg);
+
+// What keeps aircraft.cfg from being read for sure: a [fltsim.N] or [GeneralEngineData] written
+// twice, of which the simulator reads one ("[fltsim.1] is written twice, on lines 4 and 9");
+// empty when there is none.
+std::string repeated_section(const PanelText& aircraft_cfg);
 
 // The panel folders the variations use, each once (any case), in their order.
 std::vector<std::string> panels_used(const std::vector<Variation>& variations);

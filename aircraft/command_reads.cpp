@@ -18,15 +18,17 @@ bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why,
     case ReadResult::ok:
         break;
     case ReadResult::too_large:
-        *why = shown(target.cfg) + " is larger than 4 MiB: no panel.cfg is that large" + unchanged;
+        panel->problem = "is larger than 4 MiB: no panel.cfg is that large";
+        *why = shown(target.cfg) + " " + panel->problem;
         return false;
     default:
-        *why = error + unchanged;
+        *why = error;
         return false;
     }
     panel->text = read_panel(panel->bytes);
     if (!panel->text.problem.empty()) {
-        *why = shown(target.cfg) + " " + panel->text.problem + unchanged;
+        panel->problem = panel->text.problem;
+        *why = shown(target.cfg) + " " + panel->problem;
         return false;
     }
     if (const PanelSection* fltsim = find_section(panel->text, "fltsim")) {
@@ -164,6 +166,19 @@ std::string unread_reason(const PanelText& text, const PanelSection& section, in
     }
     if (const std::string twice = written_twice(text, section.name); !twice.empty()) {
         return twice;
+    }
+    // Two lines of one number: the simulator loads one gauge of that number.
+    std::vector<std::size_t> lines;
+    for (const GaugeEntry& gauge : section.gauges) {
+        if (number >= 0 && gauge.number == number) {
+            lines.push_back(gauge.line);
+        }
+    }
+    if (lines.size() > 1) {
+        return gauge_key(section, text.bytes, number) + " is used twice in " +
+               in_section(section.name) + ", on lines " + std::to_string(line_number(lines[0])) +
+               " and " + std::to_string(line_number(lines[1])) +
+               ", and the simulator loads only one gauge of a number";
     }
     // Only a [WindowNN] is opened through [Window Titles].
     if (name_number(section.name, "window") >= 0) {

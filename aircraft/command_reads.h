@@ -21,7 +21,6 @@ struct AircraftPlaces {
 };
 
 inline constexpr std::size_t gau_max_bytes = 16u << 20;
-inline constexpr const char* unchanged = "; nothing changed";
 inline constexpr std::string_view module_name = "engine_start.gau";
 
 // "[name]"
@@ -32,11 +31,14 @@ std::string in_section(const std::string& section);
 struct LoadedPanel {
     std::string bytes;
     PanelText text;
-    std::string alias; // [fltsim] alias=: the panel is another aircraft's
+    std::string alias;   // [fltsim] alias=: the panel is another aircraft's
+    std::string problem; // when it cannot be read as a panel.cfg: why, after the file's name
+                         // ("is larger than 4 MiB: ..."); empty for a file that cannot be read
+                         // at all (then `why` says it whole)
 };
 
-// Reads the panel.cfg of `target` (as `planned` leaves it); false, with the line that says why
-// (ending in "; nothing changed"), when it cannot be read or is not a panel.cfg's text.
+// Reads the panel.cfg of `target` (as `planned` leaves it); false, with the line that says why,
+// when it cannot be read or is not a panel.cfg's text.
 bool load_panel(const PanelTarget& target, LoadedPanel* panel, std::string* why,
                 const PlannedFiles& planned = {});
 

@@ -201,6 +201,10 @@ AircraftFiles read_aircraft(const FilePath& aircraft, const PlannedFiles& planne
         return files;
     }
     const PanelText text = read_panel(bytes);
+    if (const std::string repeated = repeated_section(text); !repeated.empty()) {
+        files.problem = shown(files.cfg) + ": " + repeated;
+        return files;
+    }
     files.variations = read_variations(text);
     files.engines = read_engines(text);
     if (files.engines.stated) {

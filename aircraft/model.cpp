@@ -62,6 +62,9 @@ ModuleFacts module_facts(const AircraftPlaces& options, const FilePath& panel_fo
     module.shipped = !read_module(module.shipped_path, &shipped, &error) ? Shipped::missing
                      : shipped == bytes                                  ? Shipped::same
                                                                          : Shipped::other;
+    if (module.path.parent_path() == panel_folder) {
+        module.owner = owner_of(read_setup_record(panel_folder, planned), bytes);
+    }
     return module;
 }
 
@@ -123,6 +126,7 @@ CheckFacts gather_check(const AircraftPlaces& options, const PanelChoice& choice
                         const PanelTarget& target, const PlannedFiles& planned) {
     CheckFacts facts;
     facts.aircraft = aircraft_facts(choice.aircraft, target, planned);
+    facts.simulator = simulator_facts(options, choice);
     LoadedPanel panel;
     if (!read_checked(target, &facts.asked, &panel, planned)) {
         return facts;
@@ -142,12 +146,25 @@ CheckFacts gather_check(const AircraftPlaces& options, const PanelChoice& choice
     const FileLinks cfg_links = file_links(judged->where.cfg);
     facts.links = {cfg_links.link, cfg_links.hard_links, folder_is_link(judged->where.folder)};
     facts.line = gauge_line_of(panel, judged->where.cfg);
-    facts.simulator = simulator_facts(options, choice);
     facts.module = module_facts(options, judged->where.folder, facts.simulator.gauges, planned);
     return facts;
 }
 
 std::string load_problem(const CheckFacts& facts) {
+    // What install can never put right comes first: aircraft.cfg, the engines, no simulator.
+    if (facts.aircraft.files.cfg.empty()) {
+        return "the aircraft folder holds no aircraft.cfg";
+    }
+    if (!facts.aircraft.files.problem.empty()) {
+        return "its aircraft.cfg cannot be read";
+    }
+    if (const std::string engines = engines_problem(facts.aircraft.files.engines);
+        !engines.empty()) {
+        return engines;
+    }
+    if (facts.simulator.folder.empty()) {
+        return "the simulator's folder is not found";
+    }
     if (!facts.aircraft.folder_used) {
         return "no variation of the aircraft uses this panel folder";
     }
@@ -190,13 +207,6 @@ std::string load_problem(const CheckFacts& facts) {
         }
         break;
     }
-    if (const std::string engines = engines_problem(facts.aircraft.files.engines);
-        !engines.empty()) {
-        return engines;
-    }
-    if (facts.simulator.folder.empty()) {
-        return "the simulator's folder is not found";
-    }
     return "";
 }
 
@@ -209,7 +219,7 @@ bool nothing_of_ours(const CheckFacts& facts) {
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
     const CheckedPanel& judged = facts.asked.alias.empty() ? facts.asked : facts.aliased;
     const bool module = facts.module.found == ModuleFound::read &&
-                        facts.module.shipped == Shipped::same &&
+                        facts.module.owner.owner == Owner::setup &&
                         facts.module.path.parent_path() == judged.where.folder;
     return !line && !module;
 }

@@ -11,6 +11,7 @@
 
 #include "aircraft/command_reads.h"
 #include "aircraft/discovery.h"
+#include "aircraft/module_owner.h"
 #include "aircraft/planned_files.h"
 
 // A panel.cfg as check read it.
@@ -53,6 +54,7 @@ struct ModuleFacts {
     std::string version;    // read: from its version resource; empty when it carries none
     Shipped shipped = Shipped::missing;
     FilePath shipped_path; // read: the one to install (--gau's, or the one beside engine_setup)
+    Ownership owner;       // read, in the panel folder: whose it is (in Gauges: cannot_tell)
 };
 
 struct SimulatorFacts {
@@ -112,6 +114,6 @@ std::string load_problem(const CheckFacts& facts);
 bool gauge_will_load(const CheckFacts& facts);
 
 // Whether nothing of ours is left: no gauge line of ours in the panel the simulator loads, read
-// or not, and no engine_start.gau in its panel folder that is the one shipped with engine_setup.
-// What remove promises.
+// or not, and no engine_start.gau in its panel folder that engine_setup put there (by its
+// record). What remove promises.
 bool nothing_of_ours(const CheckFacts& facts);

@@ -70,8 +70,11 @@ bool erase_file(const FilePath& path, unsigned long* code);
 // steps of a clean run in `steps`, then fails each in turn.
 struct FileFaults {
     int fail_at;
-    int steps;           // steps taken so far
-    bool denied = false; // the step fails as a folder Windows protects refuses it (access denied)
+    int steps;                   // steps taken so far
+    bool denied = false;         // the step fails with access denied (as a file held with every
+                                 // sharing allowed is refused when it is replaced or deleted)
+    FilePath denied_folder = {}; // a folder Windows protects: every change in it is refused, and
+                                 // foreseen so
 };
 extern FileFaults file_faults;
 // Counts one step; true when it is to fail.

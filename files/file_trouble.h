@@ -29,6 +29,10 @@ bool file_read_only(const FilePath& path);
 // (on Windows: it will not open to be written and deleted; natively: the lock above).
 bool file_held(const FilePath& path);
 
+// Whether a new file may be made in `folder` (asked of the folder, nothing made): where it may,
+// access denied on a file in it is the file's own (in use or locked), not the folder's.
+bool folder_takes_new_file(const FilePath& folder);
+
 // The trouble behind a call on `path` that failed with the system's `code` (Windows' error
 // code; natively errno): `other` when it is none of the kinds above.
 FileTrouble failure_trouble(const FilePath& path, unsigned long code);

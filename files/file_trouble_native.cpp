@@ -8,10 +8,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/file_io.h"
 #include "files/folders.h"
+
+bool folder_takes_new_file(const FilePath& folder) {
+    return (file_faults.denied_folder.empty() || folder != file_faults.denied_folder) &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
 
 FileTrouble change_trouble(const FilePath& path) {
     const FilePath folder = path.parent_path();
+    if (!file_faults.denied_folder.empty() && folder == file_faults.denied_folder) {
+        return FileTrouble::denied;
+    }
     if (file_kind(path) == FileKind::file) {
         if (file_read_only(path)) {
             return FileTrouble::read_only;
@@ -34,10 +43,15 @@ FileTrouble change_trouble(const FilePath& path) {
 FileTrouble failure_trouble(const FilePath& path, unsigned long code) {
     if (code == EACCES || code == EPERM) {
         // A read-only file or one another program holds is refused so too: said as what it is.
+        // Where the folder takes new files, the refusal is the file's, never the folder's.
         const FileTrouble probed = change_trouble(path);
-        return probed == FileTrouble::read_only || probed == FileTrouble::in_use
-                   ? probed
-                   : FileTrouble::denied;
+        if (probed == FileTrouble::read_only || probed == FileTrouble::in_use) {
+            return probed;
+        }
+        if (folder_takes_new_file(path.parent_path())) {
+            return file_kind(path) == FileKind::file ? FileTrouble::in_use : FileTrouble::other;
+        }
+        return FileTrouble::denied;
     }
     return code == ETXTBSY ? FileTrouble::in_use : FileTrouble::other;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "files/file_io.h"
 #include "files/wide_text.h"
 
 namespace {
@@ -21,7 +22,24 @@ FileTrouble trouble_of(DWORD code) {
 
 } // namespace
 
+bool folder_takes_new_file(const FilePath& folder) {
+    if (!file_faults.denied_folder.empty() && folder == file_faults.denied_folder) {
+        return false;
+    }
+    const HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
 FileTrouble change_trouble(const FilePath& path) {
+    if (!file_faults.denied_folder.empty() && path.parent_path() == file_faults.denied_folder) {
+        return FileTrouble::denied;
+    }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     HANDLE handle = INVALID_HANDLE_VALUE;
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -39,7 +57,13 @@ FileTrouble change_trouble(const FilePath& path) {
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     }
     if (handle == INVALID_HANDLE_VALUE) {
-        return trouble_of(GetLastError());
+        const FileTrouble trouble = trouble_of(GetLastError());
+        // A file refused in a folder that takes new files is locked, not protected.
+        return trouble == FileTrouble::denied && attributes != INVALID_FILE_ATTRIBUTES &&
+                       !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                       folder_takes_new_file(path.parent_path())
+                   ? FileTrouble::in_use
+                   : trouble;
     }
     CloseHandle(handle);
     return FileTrouble::none;
@@ -58,10 +82,20 @@ bool file_held(const FilePath& path) {
 
 FileTrouble failure_trouble(const FilePath& path, unsigned long code) {
     const FileTrouble trouble = trouble_of(code);
-    if (trouble == FileTrouble::denied) {
-        // Replacing or deleting a file another program holds is refused as access denied too.
-        const FileTrouble probed = change_trouble(path);
-        return probed == FileTrouble::none ? trouble : probed;
+    if (trouble != FileTrouble::denied) {
+        return trouble;
+    }
+    // Replacing or deleting a file another program holds is refused as access denied too: where
+    // the folder takes new files, the refusal is the file's, never the folder's.
+    const FileTrouble probed = change_trouble(path);
+    if (probed != FileTrouble::none) {
+        return probed;
+    }
+    if (folder_takes_new_file(path.parent_path())) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)
+                   ? FileTrouble::in_use
+                   : FileTrouble::other;
     }
     return trouble;
 }

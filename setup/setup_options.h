@@ -16,9 +16,11 @@ enum class SetupCommand { install, check, remove };
 // The places the reading looks in (--simulator, --gau) are its AircraftPlaces.
 struct SetupOptions : AircraftPlaces {
     SetupCommand command = SetupCommand::check;
-    std::string place;  // UTF-8
-    std::string panel;  // --panel
-    std::string window; // --window
+    std::string place;        // UTF-8
+    std::string panel;        // --panel
+    std::string window;       // --window
+    bool gau_shipped = false; // `gau` is the module shipped beside the program (the double
+                              // click's), not one the user chose: no older over a newer one
     bool all = false;
     bool dry_run = false;
     bool replace_newer = false;     // --replace-newer: install over a newer engine_start.gau

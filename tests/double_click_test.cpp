@@ -10,6 +10,7 @@
 
 #include "setup/faces/double_click.h"
 #include "aircraft/file_words.h"
+#include "aircraft/module_owner.h"
 #include "setup/faces/last_folder.h"
 #include "tests/setup_files.h"
 
@@ -20,6 +21,11 @@ using namespace setup_files;
 
 const std::string ours = "engine_start!engine_start, 0,0,10,10";
 const std::string gau_bytes = fake_module();
+// The panel folder's log after engine_setup copied gau_bytes in.
+const std::string log_of_our_copy =
+    "2026-12-15 06:09:16 engine_setup install \"Plane\"\r\n  copied: "
+    "engine_start.gau (" +
+    module_sign(gau_bytes) + ")\r\n  outcome: done\r\n\r\n";
 const std::string titles = "[Window Titles]\r\nWindow00=Main\r\n\r\n";
 const std::string plain = titles + "[Window00]\r\nfile=main.bmp\r\ngauge00=a!b, 1,2\r\n";
 const std::string with_ours = plain + "gauge01=" + ours + "\r\n";
@@ -62,8 +68,11 @@ struct Dialog {
     std::vector<std::string> says;
     int answer; // folder: a Folder; pick, offer: an index, -1 to cancel; outcome: 1 another
     DialogIcon icon = DialogIcon::information; // outcome
-    int fail_write = 0;  // a write step to fail from this answer on (file_faults)
-    bool denied = false; // that step refused as a folder Windows protects refuses it
+    int fail_write = 0;   // a write step to fail from this answer on (file_faults)
+    bool denied = false;  // that step refused as access denied (a file held with every sharing
+                          // allowed, in a folder that takes new files)
+    bool protect = false; // from this answer on, the panel folder refuses every change, as a
+                          // folder Windows protects does (and is foreseen to)
 };
 
 struct Case {
@@ -139,7 +148,7 @@ void run_case(const Case& c) {
         }
         // Paths in a dialog are kept short: never the aircraft's whole path.
         EXPECT_EQ(text.find(shown(aircraft)), std::string::npos);
-        file_faults = {d.fail_write, 0, d.denied};
+        file_faults = {d.fail_write, 0, d.denied, d.protect ? aircraft / "panel" : FilePath()};
         return &d;
     };
     auto joined = [](const std::vector<std::string>& items) {
@@ -213,6 +222,10 @@ std::vector<Case> cases() {
     const std::string gap_and_radio = "[Window Titles]\r\nWindow00=Main\r\nWindow01=Radio\r\n\r\n" +
                                       gap + "[Window01]\r\ngauge00=b\r\n";
     const std::string older = module_of_version(1, 9, 0), newer = module_of_version(2, 1, 0);
+    // A DLL of a higher version that is not engine_start (another original file name).
+    const std::string utf16_name = std::string("e\0n\0g\0i\0n\0e\0_\0s\0t\0a\0r\0t\0", 24);
+    const std::string foreign = replaced(module_of_version(3, 0, 0), utf16_name,
+                                         std::string("o\0t\0h\0e\0r\0_\0g\0a\0u\0g\0e\0_\0", 24));
     auto inside_zip = [&](const char* name, const char* program) {
         return Case{name,
                     {one, {"panel/panel.cfg", plain}},
@@ -282,6 +295,16 @@ std::vector<Case> cases() {
          {{"panel/panel.cfg", "="},
           {"panel/engine_start.gau", gau_bytes},
           {"panel/engine_start.gau.bak", older}}},
+        // An engine_start.gau that is not the module, of a higher version: no version to
+        // compare, so Install replaces it, keeping it first (the module beside the program, as
+        // the double click runs).
+        {"foreign_dll_of_a_higher_version_is_replaced",
+         {one, {"panel/panel.cfg", plain}, {"panel/engine_start.gau", foreign}},
+         {start_fresh,
+          {offer_dialog, {"=Install|Take out the module", ">Install", "is not the module"}, 0},
+          {outcome_dialog, {"Installed"}, 0}},
+         0,
+         {{"panel/engine_start.gau", gau_bytes}, {"panel/engine_start.gau.bak", foreign}}},
         // A newer module there: said so, and Enter goes back to an older one only when asked.
         {"newer_module_kept",
          {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", newer}},
@@ -289,7 +312,8 @@ std::vector<Case> cases() {
           {offer_dialog,
            {"=Replace with older|Remove|Remove, and take out the module", ">Cancel",
             "is version 2.1.0, not the one beside engine_setup (version 2.0.0): it is newer",
-            "panel/engine_start.gau stays as it is: engine_setup did not put it there"},
+            "panel/engine_start.gau stays as it is: engine_setup cannot tell whether it put it "
+            "there (panel/engine_setup.log, its record of the modules it copied, is not there)"},
            -1},
           stop_again},
          0,
@@ -309,8 +333,8 @@ std::vector<Case> cases() {
          {start_fresh,
           {offer_dialog, {}, 1},
           {outcome_dialog,
-           {"Removed", "panel/engine_start.gau was left as it was: engine_setup did not put it "
-                       "there"},
+           {"Removed", "panel/engine_start.gau was left as it was: engine_setup cannot tell "
+                       "whether it put it there"},
            0}},
          0,
          {{"panel/panel.cfg", plain}, {"panel/engine_start.gau", newer}}},
@@ -336,7 +360,10 @@ std::vector<Case> cases() {
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "="}}},
         // Installed, up to date, and no FSUIPC: check's verdict, not "ready".
         {"installed_without_fsuipc",
-         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", gau_bytes}},
+         {one,
+          {"panel/panel.cfg", with_ours},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
          {start_fresh,
           {offer_dialog,
            {"=Remove", ">Cancel", "engine_start is installed, but not ready: FSUIPC is missing",
@@ -384,16 +411,22 @@ std::vector<Case> cases() {
         {"installed_in_a_jet",
          {{"aircraft.cfg", jet},
           {"panel/panel.cfg", with_ours},
-          {"panel/engine_start.gau", gau_bytes}},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
          {start_fresh,
           {offer_dialog,
-           {"=Remove", ">Cancel", "not ready: the aircraft's engines are jet engines"},
+           {"=Remove", ">Cancel", "not ready: the aircraft's engines are jet engines",
+            "Engines: the aircraft's engines are jet engines, and engine_start starts piston "
+            "engines only (engine_type=1"},
            -1},
           stop_again},
          0,
          {{"panel/panel.cfg", "="}}},
         {"up_to_date_offers_remove_only_and_cancel_goes_back",
-         {one, {"panel/panel.cfg", with_ours}, {"panel/engine_start.gau", gau_bytes}},
+         {one,
+          {"panel/panel.cfg", with_ours},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
          {start_fresh, {offer_dialog, {"=Remove", ">Cancel"}, -1}, stop_again},
          0,
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "="}}},
@@ -619,19 +652,83 @@ std::vector<Case> cases() {
          1,
          {{"panel/panel.cfg", "="}},
          false},
-        // A write Windows refuses as it refuses one in a protected folder: the offer to run as
-        // administrator, with the folder as it was.
+        // A write Windows refuses in a protected folder: the offer to run as administrator,
+        // with the folder as it was.
         {"refused_write_offers_administrator",
          {one, {"panel/panel.cfg", plain}},
          {start_fresh,
-          {offer_dialog, {"=Install"}, 0, DialogIcon::information, 1, true},
+          {offer_dialog, {"=Install"}, 0, DialogIcon::information, 0, false, true},
           {offer_dialog,
            {"=Run as administrator", "Could not install in Plan\xC3\xA9 \xCE\xB1 (panel/panel.cfg)",
-            "cannot write panel/panel.cfg.engine_start.bak", "the panel folder is as it was",
+            "cannot change panel/panel.cfg.engine_start.bak: access denied",
             "Windows lets only an administrator change this folder.", "!Written down"},
            0}},
          0,
          {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "-"}}},
+        // A folder Windows protects, known before the offer: the offer says so and the way on.
+        {"protected_folder_reaches_the_offer",
+         {one, {"panel/panel.cfg", plain}},
+         {{folder_dialog,
+           {"=", "Choose the aircraft folder"},
+           aircraft_folder,
+           DialogIcon::information,
+           0,
+           false,
+           true},
+          {offer_dialog, {"=Run as administrator", "administrator"}, -1},
+          stop_again},
+         0,
+         {{"panel/panel.cfg", "="}, {"panel/engine_start.gau", "-"}}},
+        // Access denied where the folder takes new files: a file held or locked, for which an
+        // administrator is no help: never offered.
+        {"refused_write_in_a_folder_that_takes_files_is_no_administrators",
+         {one, {"panel/panel.cfg", plain}},
+         {start_fresh,
+          {offer_dialog, {"=Install"}, 0, DialogIcon::information, 1, true},
+          {outcome_dialog,
+           {"Could not install", "!administrator", "!protects"},
+           0,
+           DialogIcon::error}},
+         1,
+         {{"panel/panel.cfg", "="}}},
+        // Our line there, in a window the simulator never opens: installed, not ready.
+        {"line_there_but_not_read",
+         {one,
+          {"panel/panel.cfg", "[Window Titles]\r\nWindow00=Main\r\n[Window00]\r\ngauge00=a!b\r\n"
+                              "[Window01]\r\ngauge00=engine_start!engine_start, 0,0,10,10\r\n"},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
+         {start_fresh,
+          {offer_dialog,
+           {"engine_start is installed, but not ready: the gauge line is not read",
+            "!not installed"},
+           -1},
+          stop_again},
+         0,
+         {{"panel/panel.cfg", "="}}},
+        // No [Window Titles]: said as it is, and only the windows the simulator opens offered.
+        {"no_window_titles",
+         {one, {"panel/panel.cfg", "[Window00]\r\ngauge00=a!b\r\n[VCockpit01]\r\ngauge00=c!d\r\n"}},
+         {start_fresh,
+          {pick_dialog,
+           {"=VCockpit01 (virtual cockpit)",
+            "has no [Window Titles], so the simulator opens none of its [WindowNN] windows",
+            "!has no [Window00]"},
+           -1},
+          stop_again},
+         0,
+         {{"panel/panel.cfg", "="}}},
+        // A panel.cfg engine_setup cannot read: it does not say whether engine_start is there.
+        {"panel_cfg_in_utf16",
+         {one, {"panel/panel.cfg", std::string("\xFF\xFE[\0W\0]\0", 8)}},
+         {start_fresh,
+          {outcome_dialog,
+           {"cannot tell whether engine_start is installed", "saved as Unicode (UTF-16)",
+            "!is not installed"},
+           0,
+           DialogIcon::warning}},
+         1,
+         {{"panel/panel.cfg", "="}}},
         {"failed_write_is_an_error",
          {one, {"panel/panel.cfg", plain}},
          {start_fresh,

@@ -183,9 +183,10 @@ TEST(WriteWhole, AReadOnlyFileWrittenOverIsNotLeftReadOnly) {
 // A file another program holds open without sharing it for writing, a read-only file and a
 // folder Windows protects are told apart, foreseen and from the code of a call that failed:
 // Windows refuses all three as access denied at times, and only the last needs an administrator.
-// (A protected folder is not made here: wine keeps no rights on folders, and the native tests run
-// as a user that may write anywhere; it is the code access denied on a file that is neither held
-// nor read-only.)
+// Access denied on a file in a folder that takes new files is the file's (held with every sharing
+// allowed, or locked). (A protected folder is not made here: wine keeps no rights on folders, and
+// the native tests run as a user that may write anywhere; the fault hook's denied folder stands
+// for it.)
 TEST(FileTrouble, AFileInUseAReadOnlyFileAndAProtectedFolderToldApart) {
 #ifdef _WIN32
     const unsigned long denied_code = ERROR_ACCESS_DENIED;
@@ -198,13 +199,16 @@ TEST(FileTrouble, AFileInUseAReadOnlyFileAndAProtectedFolderToldApart) {
         FileTrouble foreseen; // change_trouble
         FileTrouble denied;   // failure_trouble on access denied
     } cases[] = {
-        {"plain.cfg", FileTrouble::none, FileTrouble::denied},
+        {"plain.cfg", FileTrouble::none, FileTrouble::in_use},
         {"held.gau", FileTrouble::in_use, FileTrouble::in_use},
         {"read_only.cfg", FileTrouble::read_only, FileTrouble::read_only},
-        {"missing.cfg", FileTrouble::none, FileTrouble::denied},
+        {"missing.cfg", FileTrouble::none, FileTrouble::other},
+        {"protected/plain.cfg", FileTrouble::denied, FileTrouble::denied},
+        {"protected/missing.cfg", FileTrouble::denied, FileTrouble::denied},
     };
+    file_faults.denied_folder = dir / "protected";
     for (const auto& c : cases) {
-        if (std::string(c.name) != "missing.cfg") {
+        if (std::string(c.name).find("missing.cfg") == std::string::npos) {
             write_all(dir / c.name, "bytes");
         }
     }
@@ -242,6 +246,7 @@ TEST(FileTrouble, AFileInUseAReadOnlyFileAndAProtectedFolderToldApart) {
 #endif
     fs::permissions(dir / "read_only.cfg", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(change_trouble(dir / "held.gau"), FileTrouble::none); // let go
+    file_faults.denied_folder.clear();
 }
 
 // ---- Links -----------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "setup/commands/check.h"
 #include "setup/commands/command_table.h"
 #include "setup/faces/console_words.h"
+#include "setup/faces/dialog_words.h"
 #include "setup/faces/command_line.h"
 #include "files/program.h"
 #include "aircraft/folder_names.h"
@@ -48,11 +49,11 @@ std::string wide(const std::string& text) {
     return out;
 }
 
-// A module of the version major.minor.patch.
-std::string module_of_version(int major, int minor, int patch) {
+// A module of the version major.minor.patch.build.
+std::string module_of_version(int major, int minor, int patch, int build = 0) {
     std::string bytes = fake_module();
     const std::uint32_t high = static_cast<std::uint32_t>(major) << 16 | minor;
-    const std::uint32_t low = static_cast<std::uint32_t>(patch) << 16;
+    const std::uint32_t low = static_cast<std::uint32_t>(patch) << 16 | build;
     for (int i = 0; i < 4; ++i) {
         bytes[0x108 + i] = static_cast<char>(high >> (8 * i));
         bytes[0x10C + i] = static_cast<char>(low >> (8 * i));
@@ -70,7 +71,8 @@ struct Step {
     std::vector<std::string> args; // {aircraft}: the aircraft folder, {airplanes}: its parent,
                                    // {gau}: the module to install, {sim}: the simulator's folder,
                                    // {root}: the row's folder (the current folder too).
-                                   // {"=edit", path, bytes}: a hand edit of a file of the aircraft
+                                   // {"=edit", path, bytes}: a hand edit of a file of the aircraft;
+                                   // {"=delete", path}: one deleted by hand
     int exit;
     std::vector<std::string> says; // each somewhere in the output ("!..." : nowhere in it)
 };
@@ -280,6 +282,10 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
         for (const Step& step : row.steps) {
             if (step.args[0] == "=edit") {
                 write_all(tree.aircraft / fs::u8path(step.args[1]), step.args[2]);
+                continue;
+            }
+            if (step.args[0] == "=delete") {
+                fs::remove(tree.aircraft / fs::u8path(step.args[1]));
                 continue;
             }
             std::vector<std::string> args;
@@ -725,11 +731,18 @@ std::vector<Row> fixture_rows() {
         Row{"install_refused_where_the_gauge_would_not_load",
             plain,
             {{{"=edit", "aircraft.cfg", one_variation + engines(1, 2)}, 0, {}},
-             {install, 1, {"would still not load", "jet engines", "nothing changed"}},
+             {install,
+              1,
+              {"the simulator would load engine_start, but it could not start this aircraft's "
+               "engines: the aircraft's engines are jet engines, and engine_start starts piston "
+               "engines only",
+               "!would still not load", "nothing changed"}},
+             {check, 1, {"verdict: not ready: the aircraft's engines are jet engines"}},
              {{"=edit", "aircraft.cfg", "[fltsim.0]\r\ntitle=Plane\r\npanel=2d\r\n"}, 0, {}},
              {{"install", "{aircraft}/panel", "--gau", "{gau}"},
               1,
-              {"no variation of the aircraft uses this panel folder", "nothing changed"}},
+              {"(the simulator never loads it); they use: panel.2d",
+               "choose one of those with --panel NAME", "nothing changed"}},
              {{"=edit", "aircraft.cfg", one_variation}, 0, {}},
              {{"=edit", "panel/panel.cfg", plain + "[Window00]\r\ngauge00=c!d\r\n"}, 0, {}},
              {install, 1, {"[Window00] is written twice", "nothing changed"}}},
@@ -749,7 +762,9 @@ std::vector<Row> fixture_rows() {
             {{check,
               1,
               {"is shared with another file: it has 2 names (hard links)",
-               "verdict: not ready: the panel.cfg is shared with another file"}}},
+               "verdict: not ready: the panel.cfg is shared with another file"}},
+             {remove, 1, {"is shared with another file: it has 2 names", "nothing changed"}},
+             {with(install, {"--window", "Window01"}), 1, {"2 names (hard links)"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}})
             .with_setting(hard_linked),
@@ -758,7 +773,8 @@ std::vector<Row> fixture_rows() {
             {{check,
               1,
               {"is a link to another file", "replace the link with a copy of that file",
-               "verdict: not ready: the panel.cfg is shared with another file"}}},
+               "verdict: not ready: the panel.cfg is shared with another file"}},
+             {remove, 1, {"is a link to another file", "nothing changed"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}})
             .with_setting(cfg_linked),
@@ -767,7 +783,8 @@ std::vector<Row> fixture_rows() {
             {{check,
               1,
               {"is a link (or junction) to a folder shared with another place",
-               "verdict: not ready: the panel folder is shared with another place"}}},
+               "verdict: not ready: the panel folder is shared with another place"}},
+             {remove, 1, {"is a link (or junction) to a folder shared", "nothing changed"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}})
             .with_setting(folder_linked),
@@ -873,6 +890,70 @@ std::vector<Row> fixture_rows() {
              {check, 0, {"2 piston engines", "aircraft.cfg)", "verdict: ready"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}}),
+        // aircraft.cfg as the simulator reads it: not there, UTF-16, a variation it never reads
+        // ([fltsim.old], one after a gap), a section written twice: install refuses, check is
+        // not ready, each naming the file and what it could not read.
+        Row{"aircraft_cfg_as_the_simulator_reads_it",
+            plain,
+            {{{"=delete", "aircraft.cfg"}, 0, {}},
+             {install, 1, {"holds no aircraft.cfg: engine_setup cannot tell", "nothing changed"}},
+             {check, 1, {"verdict: not ready: the aircraft folder holds no aircraft.cfg"}},
+             {{"=edit", "aircraft.cfg", "\xFF\xFE" + wide(one_variation)}, 0, {}},
+             {install, 1, {"aircraft.cfg is saved as Unicode (UTF-16)", "nothing changed"}},
+             {check,
+              1,
+              {"aircraft.cfg is saved as Unicode (UTF-16)",
+               "verdict: not ready: its aircraft.cfg cannot be read"}},
+             {{"=edit", "aircraft.cfg", "[fltsim.old]\r\npanel=\r\n[fltsim.0]\r\npanel=2d\r\n"},
+              0,
+              {}},
+             {{"install", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"(the simulator never loads it); they use: panel.2d"}},
+             {{"=edit", "aircraft.cfg", "[fltsim.0]\r\npanel=2d\r\n[fltsim.2]\r\npanel=\r\n"},
+              0,
+              {}},
+             {{"install", "{aircraft}/panel", "--gau", "{gau}"},
+              1,
+              {"(the simulator never loads it); they use: panel.2d"}},
+             {{"=edit", "aircraft.cfg", one_variation + "[fltsim.0]\r\ntitle=Old\r\nalias=x\r\n"},
+              0,
+              {}},
+             {install,
+              1,
+              {"aircraft.cfg: [fltsim.0] is written twice, on lines 1 and 4", "nothing changed"}},
+             {check, 1, {"verdict: not ready: its aircraft.cfg cannot be read"}},
+             {{"=edit", "aircraft.cfg", one_variation + engines(0, 2) + engines(1, 2)}, 0, {}},
+             {install, 1, {"[GeneralEngineData] is written twice, on lines 4 and 8"}}},
+            as_before},
+        // Our line's number used by another gauge line too: the simulator loads one of them.
+        Row{"our_number_used_twice",
+            titles + "[Window00]\r\ngauge00=a!b\r\ngauge01=" + ours + "\r\ngauge01=c!d\r\n",
+            {{check,
+              1,
+              {"gauge01 is used twice in [Window00], on lines 6 and 7",
+               "verdict: not ready: the gauge line is not read"}},
+             {install,
+              1,
+              {"gauge01 is used twice in [Window00], on lines 6 and 7", "nothing changed"}}},
+            as_before_gau}
+            .with_files({{"panel/engine_start.gau", module}}),
+        // With no panel folder chosen, check still says the engines, and what install can never
+        // put right comes first in its verdict.
+        Row{"engines_with_no_panel_chosen",
+            plain,
+            {{{"check", "{aircraft}"},
+              1,
+              {"engines: the aircraft's engines are jet engines",
+               "verdict: not ready: the aircraft's engines are jet engines"}},
+             {{"=edit", "aircraft.cfg", two_variations + engines(0, 2)}, 0, {}},
+             {{"check", "{aircraft}"},
+              1,
+              {"engines: 2 piston engines: Ctrl+E starts engine 2, then engine 1",
+               "verdict: not ready: no panel.cfg chosen"}}},
+            as_before}
+            .with_files(
+                {{"aircraft.cfg", two_variations + engines(1, 2)}, {"panel.2d/panel.cfg", plain}}),
         {"dry_run",
          plain,
          {{with(install, {"--dry-run"}),
@@ -989,11 +1070,115 @@ std::vector<Row> fixture_rows() {
             .with_files({{"panel/engine_start.gau", other_module},
                          {"root/v1/engine_start.gau", fake_module(false, 1)},
                          {"root/v2/engine_start.gau", fake_module(false, 2)}}),
-        // A module beside our line that engine_setup did not put there (no log says so) is the
-        // user's: remove takes the line out and leaves the module.
+        // A backup holding the module engine_setup ships, put there by hand before engine_setup
+        // ever ran: it is the user's, and remove puts it back.
+        Row{"remove_puts_back_the_shipped_module_the_user_placed",
+            installed,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {"kept the other"}},
+             {remove, 0, {"put back the engine_start.gau that install replaced", "!still find"}},
+             {remove, 0, {"no engine_start line", "left as it is"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", module}}}
+            .with_files({{"panel/engine_start.gau", module},
+                         {"root/v1/engine_start.gau", fake_module(false, 1)}}),
+        // The log lost, rewritten with other line endings or grown past its limit after an
+        // update: remove cannot tell whose the module and its backup are, so it deletes neither
+        // and puts back neither; a second remove does not call engine_setup's older module the
+        // user's.
+        Row{"remove_after_an_update_with_no_log",
+            plain,
+            {{with(remove_of(install), {"{root}/v1/engine_start.gau"}), 0, {}},
+             {install, 0, {"kept the other"}},
+             {{"=delete", "panel/engine_setup.log"}, 0, {}},
+             {remove,
+              0,
+              {"removed line 7", "cannot tell whether it put it there", "is not there",
+               "!put back the", "!deleted"}},
+             {remove, 0, {"no engine_start line", "cannot tell", "!before engine_setup"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", fake_module(false, 1)}}}
+            .with_files({{"root/v1/engine_start.gau", fake_module(false, 1)}}),
+        Row{"remove_with_the_log_saved_with_other_line_endings",
+            installed,
+            {{remove,
+              0,
+              {"removed line 6", "saved with other line endings than engine_setup writes",
+               "!put back the", "!deleted"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", fake_module(false, 1)}}}
+            .with_files({{"panel/engine_start.gau", module},
+                         {"panel/engine_start.gau.bak", fake_module(false, 1)},
+                         {"panel/engine_setup.log",
+                          replaced(log_of_copy(fake_module(false, 1)) + log_of_copy(module), "\r\n",
+                                   "\n")}}),
+        Row{"remove_with_an_oversized_log",
+            installed,
+            {{remove, 0, {"removed line 6", "is too large to read", "!put back the", "!deleted"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", module},
+             {"engine_start.gau.bak", fake_module(false, 1)}}}
+            .with_files(
+                {{"panel/engine_start.gau", module},
+                 {"panel/engine_start.gau.bak", fake_module(false, 1)},
+                 {"panel/engine_setup.log", log_of_copy(fake_module(false, 1)) +
+                                                log_of_copy(module) + std::string(9u << 20, ' ')}}),
+        // panel.cfg put back from its backup by hand: remove still takes engine_setup's module
+        // out and gives the user's back.
+        Row{"remove_after_panel_cfg_put_back_by_hand",
+            plain,
+            {{install, 0, {"kept the other"}},
+             {{"=edit", "panel/panel.cfg", plain}, 0, {}},
+             {remove,
+              0,
+              {"no engine_start line", "put back the engine_start.gau that install replaced",
+               "!did not put"}}},
+            {{"panel.cfg", plain},
+             {panel_bak, plain},
+             {"engine_start.gau", other_module},
+             {"engine_start.gau.bak", other_module}}}
+            .with_files({{"panel/engine_start.gau", other_module}}),
+        // The user's modules kept in turn: the one install replaced last (the highest number,
+        // whatever order the folder lists them in) comes back.
+        Row{"remove_puts_back_the_last_backup_of_the_users",
+            installed,
+            {{remove, 0, {"put back", "engine_start.gau.10.bak copied to"}}},
+            {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
+             {panel_bak, installed},
+             {"engine_start.gau", fake_module(false, 10)},
+             {"engine_start.gau.bak", fake_module(false, 7)},
+             {"engine_start.gau.2.bak", fake_module(false, 8)},
+             {"engine_start.gau.10.bak", fake_module(false, 10)}}}
+            .with_files({{"panel/engine_start.gau", module},
+                         {"panel/engine_start.gau.bak", fake_module(false, 7)},
+                         {"panel/engine_start.gau.2.bak", fake_module(false, 8)},
+                         {"panel/engine_start.gau.10.bak", fake_module(false, 10)},
+                         {"panel/engine_setup.log", log_of_copy(module)}}),
+        // A backup of panel.cfg the user made before engine_setup is not one of its copies.
+        Row{"the_users_own_backup_is_not_named_as_engine_setups",
+            plain,
+            {{install, 0, {"panel.cfg.engine_start.2.bak"}},
+             {remove,
+              0,
+              {"left behind: ", "panel.cfg.engine_start.2.bak (the copies",
+               "!panel.cfg.engine_start.bak (the", "!panel.cfg.engine_start.bak, "}}},
+            {{"panel.cfg", plain}, {panel_bak, "mine"}, {"panel.cfg.engine_start.2.bak", plain}}}
+            .with_files({{"panel/" + panel_bak, "mine"}}),
+        // A module beside our line with no log to say whose it is: remove takes the line out and
+        // leaves the module, which it cannot tell it put there.
         Row{"remove_leaves_a_module_it_did_not_put_there",
             installed,
-            {{remove, 0, {"removed line 6", "was not put there by engine_setup", "left as it is"}}},
+            {{remove,
+              0,
+              {"removed line 6", "engine_setup cannot tell whether it put it there",
+               "engine_setup.log, its record of the modules it copied, is not there",
+               "left as it is"}}},
             {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
              {panel_bak, installed},
              {"engine_start.gau", other_module}}}
@@ -1023,24 +1208,31 @@ std::vector<Row> fixture_rows() {
                           "  copied: C:\\FS\\SimObjects\\Airplanes\\Plane\\panel\\engine_start.gau "
                           "(engine_setup's module: 384 bytes, checksum ee47b57413f0a922)\r\n"
                           "  outcome: done\r\n\r\n"}}),
-        // With no line of ours, no module is ours to remove, not even one engine_setup copied.
-        Row{"remove_leaves_a_module_beside_no_line",
+        // With no line of ours (panel.cfg put back by hand), the module engine_setup copied is
+        // still taken out; a module of the user's beside no line is left.
+        Row{"remove_takes_its_module_beside_no_line",
             plain,
-            {{with(remove, {"--dry-run"}), 0, {"no engine_start line in", "left as it is"}},
-             {remove,
+            {{with(remove, {"--dry-run"}), 0, {"no engine_start line in", "would delete"}},
+             {remove, 0, {"no engine_start line in", "deleted"}}},
+            {{"panel.cfg", "="}}}
+            .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)},
+                         {"panel/engine_setup.log", log_of_copy(module_of_version(1, 9, 0))}}),
+        Row{"remove_leaves_the_users_module_beside_no_line",
+            plain,
+            {{remove,
               0,
-              {"no engine_start line in",
-               "engine_start.gau left as it is: with no engine_start line in panel.cfg, remove "
+              {"engine_start.gau left as it is: with no engine_start line in panel.cfg, remove "
                "takes out no module",
                "--remove-any-module", "!deleted"}}},
             {{"panel.cfg", "="}, {"engine_start.gau", "="}}}
             .with_files({{"panel/engine_start.gau", module_of_version(1, 9, 0)},
-                         {"panel/engine_setup.log", log_of_copy(module_of_version(1, 9, 0))}}),
+                         {"panel/engine_setup.log", log_of_copy(module)}}),
         Row{"remove_leaves_the_shipped_module_beside_no_line",
             plain,
             {{with(remove, {"--gau", "{gau}"}),
               0,
-              {"remove takes out no module", "!would still find", "!deleted"}}},
+              {"engine_setup cannot tell whether it put it there", "!would still find",
+               "!deleted"}}},
             as_before_gau}
             .with_files({{"panel/engine_start.gau", module}}),
         // --remove-any-module: the user's module taken out too, a copy of it kept first under a
@@ -1055,7 +1247,9 @@ std::vector<Row> fixture_rows() {
              {with(remove, {"--remove-any-module"}),
               0,
               {"removed line 6", "kept the other", "engine_start.gau.2.bak",
-               "which engine_setup did not put there (its copy: ", "left behind: "}},
+               "which engine_setup did not put there (its copy: ", "left behind: ", "kept: ",
+               "engine_start.gau.2.bak (the only copy of the module taken out",
+               "!engine_start.gau.2.bak (the copies"}},
              {with(remove, {"--remove-any-module"}), 0, {"no engine_start line", "!deleted"}}},
             {{"panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n"},
              {panel_bak, installed},
@@ -1183,13 +1377,13 @@ TEST(Setup, CheckStopsAtABorrowedPanelItCannotJudge) {
     } cases[] = {
         {"borrows another", "[fltsim]\r\nalias=Third\\panel\r\n",
          "judged here; install and remove go to that aircraft"},
-        {"not text", std::string("[Window00]\r\n\0", 13),
-         "not a text file (it holds NUL bytes); nothing changed"},
+        {"not text", std::string("[Window00]\r\n\0", 13), "not a text file (it holds NUL bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path airplanes = fresh_folder("setup_borrowed") / "Sim" / "SimObjects";
         fs::create_directories(airplanes.parent_path() / "Modules");
+        write_all(airplanes / "Plane" / "aircraft.cfg", one_variation);
         write_all(airplanes / "Plane" / "panel" / "panel.cfg",
                   "[fltsim]\r\nalias=Other\\panel\r\n");
         write_all(airplanes / "Other" / "panel" / "panel.cfg", c.other);
@@ -1255,9 +1449,15 @@ TEST(Setup, APlanIsJudgedOnTheFilesItWouldLeave) {
          false,
          true},
         {"the line out, our module left",
-         {{panel / "panel.cfg", true, plain}, with_module},
+         {{panel / "panel.cfg", true, plain},
+          with_module,
+          {panel / "engine_setup.log", true, log_of_copy(module)}},
          false,
          false},
+        {"the line out, a module no record shows to be ours left",
+         {{panel / "panel.cfg", true, plain}, with_module},
+         false,
+         true},
         {"another panel folder in use",
          {with_line, with_module, {aircraft / "aircraft.cfg", true, "[fltsim.0]\r\npanel=2d\r\n"}},
          false,
@@ -1344,6 +1544,7 @@ fs::path small_plane(const fs::path& root) {
     const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
     fs::create_directories(root / "Sim" / "Modules");
     write_all(root / "engine_start.gau", module);
+    write_all(panel.parent_path() / "aircraft.cfg", one_variation);
     write_all(panel / "panel.cfg", titles + "[Window00]\r\ngauge00=a!b\r\n");
     return panel;
 }
@@ -1448,6 +1649,67 @@ TEST(Setup, AnOlderModuleGoesOverANewerOneOnlyWhenAsked) {
     EXPECT_EQ(read_all(panel / "engine_start.gau"), module_of_version(2, 9, 0));
 }
 
+// Which is newer, with the module beside the program (no --gau to turn the rule off): versions
+// compare as four numbers, the same version with other bytes is not newer, a file that is not
+// the module has no version to compare (it is kept and replaced), and a newer one in the
+// simulator's Gauges folder is not put behind an older one in the panel folder.
+TEST(Setup, WhichIsNewer) {
+    const std::string shipped = module_of_version(2, 0, 0);
+    std::string same_version = shipped;
+    same_version[0x170] = 'x';
+    const std::string foreign =
+        replaced(module_of_version(3, 0, 0), wide("engine_start.gau"), wide("other_gaug.gau"));
+    const struct {
+        const char* name;
+        const char* where; // panel/ or sim/Gauges/
+        std::string there;
+        int exit;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"a fourth number",
+         "panel",
+         module_of_version(2, 0, 0, 7),
+         1,
+         {"is version 2.0.0.7, newer than", "--replace-newer", "nothing changed"}},
+        {"the same version, other bytes", "panel", same_version, 0, {"kept the other", "copied"}},
+        {"not the module, a higher version", "panel", foreign, 0, {"kept the other", "copied"}},
+        {"newer in Gauges",
+         "Gauges",
+         module_of_version(2, 1, 0),
+         1,
+         {"in the simulator's Gauges folder is version 2.1.0, newer than",
+          "would load the one in the panel folder in its place", "--replace-newer",
+          "nothing changed"}},
+        {"older in Gauges", "Gauges", module_of_version(1, 9, 0), 0, {"copied"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = fresh_folder("setup_which_is_newer");
+        const fs::path panel = small_plane(root);
+        const fs::path release = root / "release";
+        fs::create_directories(release);
+        const fs::path program = release / the_program().filename();
+        fs::copy_file(the_program(), program);
+        write_all(release / "engine_start.gau", shipped);
+        const fs::path there = std::string(c.where) == "panel"
+                                   ? panel / "engine_start.gau"
+                                   : root / "Sim" / "Gauges" / "engine_start.gau";
+        write_all(there, c.there);
+        const Files before = files_in(panel);
+        std::string out;
+        EXPECT_EQ(run_program_at(program, {"install", shown(panel)}, &out), c.exit) << out;
+        for (const std::string& line : c.says) {
+            EXPECT_NE(out.find(line), std::string::npos) << "no \"" << line << "\" in " << out;
+        }
+        // Replaced in the panel folder: kept as a backup first; anywhere else left as it was.
+        const bool replaced_here = c.exit == 0 && there.parent_path() == panel;
+        EXPECT_EQ(read_all(replaced_here ? panel / "engine_start.gau.bak" : there), c.there);
+        if (c.exit != 0) {
+            EXPECT_EQ(files_differ(files_in(panel), before), "");
+        }
+    }
+}
+
 // The outcome carries both versions for a face to show: the module there and the one to install.
 TEST(Setup, AnUpdateCarriesBothVersions) {
     const fs::path root = fresh_folder("setup_versions");
@@ -1502,18 +1764,20 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
         const char* what;
         const char* holds; // the file held or made read-only
         bool read_only;
-        bool denied; // the first file step refused as access denied
+        bool denied;     // the first file step refused as access denied, in a folder that
+                         // takes new files: a file held with every sharing allowed
+        bool protected_; // the panel folder refuses every change, as one Windows protects
         const char* says;
     } cases[] = {
-        {"in use", "engine_start.gau", false, false, ": in use: close the simulator"},
-        {"read-only", "panel.cfg", true, false, ": the file is read-only"},
-        {"protected", "", false, true, "access denied: Windows protects this folder"},
+        {"in use", "engine_start.gau", false, false, false, ": in use: close the simulator"},
+        {"read-only", "panel.cfg", true, false, false, ": the file is read-only"},
+        {"protected", "", false, false, true, "access denied: Windows protects this folder"},
     };
     for (const auto& c : cases) {
         for (const bool dry_run : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (dry_run ? ", dry run" : ""));
             if (c.denied && dry_run) {
-                continue; // foreseen from the folder's rights, which no test here can take away
+                continue; // met only when the step is taken: nothing foresees it
             }
             const fs::path root = fresh_folder("setup_admin");
             const fs::path panel = small_plane(root);
@@ -1531,23 +1795,198 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
                                 fs::perm_options::remove);
             }
             std::unique_ptr<HeldFile> held;
-            if (!c.read_only && !c.denied) {
+            if (*c.holds != '\0' && !c.read_only) {
                 held = std::make_unique<HeldFile>(panel / c.holds);
             }
-            file_faults = {c.denied ? 1 : 0, 0, c.denied};
+            file_faults = {c.denied ? 1 : 0, 0, c.denied, c.protected_ ? panel : FilePath()};
             const CommandOutcome outcome = run_command(options);
             file_faults = {0, 0};
             held.reset();
             const std::string out = console_words(outcome);
             EXPECT_EQ(outcome.code, 1) << out;
             EXPECT_NE(out.find(c.says), std::string::npos) << out;
-            EXPECT_EQ(out.find("administrator") != std::string::npos, c.denied) << out;
+            EXPECT_EQ(out.find("administrator") != std::string::npos, c.protected_) << out;
             ASSERT_EQ(outcome.panels.size(), 1u);
-            EXPECT_EQ(outcome.panels[0].run.needs_admin, c.denied);
+            EXPECT_EQ(outcome.panels[0].run.needs_admin, c.protected_);
             if (c.read_only) {
                 fs::permissions(panel / c.holds, fs::perms::owner_write, fs::perm_options::add);
             }
             EXPECT_EQ(files_differ(files_in(panel), before), "") << out;
+        }
+    }
+}
+
+// Access denied at any one step of an install, in a folder that takes new files (a file held by a
+// program that allows every sharing, as an editor may, or a file locked): never "protected", never
+// the administrator; on a file there, said as in use.
+TEST(Setup, AWriteRefusedWhereTheFolderTakesNewFilesIsNotAProtectedFolder) {
+    bool in_use = false;
+    for (int step = 1; step < 40; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const fs::path root = fresh_folder("setup_refused_step");
+        const fs::path panel = small_plane(root);
+        write_all(panel / "engine_start.gau", fake_module(false, 7));
+        const Files before = files_in(panel);
+        SetupOptions options;
+        options.command = SetupCommand::install;
+        options.place = shown(panel);
+        options.gau = shown(root / "engine_start.gau");
+        file_faults = {step, 0, true};
+        const CommandOutcome outcome = run_command(options);
+        file_faults = {0, 0};
+        if (outcome.code == 0) {
+            break; // past the last step
+        }
+        const std::string out = console_words(outcome);
+        EXPECT_EQ(out.find("administrator"), std::string::npos) << out;
+        EXPECT_EQ(out.find("protects"), std::string::npos) << out;
+        ASSERT_EQ(outcome.panels.size(), 1u);
+        EXPECT_FALSE(outcome.panels[0].run.needs_admin);
+        in_use = in_use || out.find(": in use") != std::string::npos;
+        EXPECT_EQ(files_differ(files_in(panel), before), "") << out;
+    }
+    EXPECT_TRUE(in_use);
+}
+
+// A dry run writes no log, refused or not: the double click's dry runs would otherwise write
+// the log just by opening an aircraft.
+TEST(Setup, ADryRunLeavesTheLogAsItWas) {
+    const fs::path root = fresh_folder("setup_dry_run_log");
+    const fs::path panel = small_plane(root);
+    const std::string log = "2026-12-15 06:09:16 engine_setup install \"Plane\"\r\n";
+    write_all(panel / "engine_setup.log", log);
+    const std::vector<std::vector<std::string>> runs = {
+        {"install", shown(panel), "--dry-run", "--window", "Window07"},
+        {"install", shown(panel), "--dry-run", "--gau", shown(root / "nothing.gau")},
+        {"remove", shown(panel), "--dry-run"},
+        {"install", shown(panel), "--dry-run", "--gau", shown(root / "engine_start.gau")},
+    };
+    for (const auto& args : runs) {
+        std::string out;
+        run_setup(args, &out);
+        EXPECT_EQ(read_all(panel / "engine_setup.log"), log) << out;
+    }
+}
+
+// The record holds kinds and facts; each face words them. Hand-made records, each worded by the
+// console, the dialogs and the log (the log words notes as the console does): what each must say,
+// and what none may ("!...").
+TEST(Setup, HandMadeRecordsWordedByEachFace) {
+    const FilePath aircraft = path_from_utf8("/sim/Plane");
+    const PanelTarget target = {aircraft / "panel", aircraft / "panel" / "panel.cfg"};
+    const FilePath gau = target.folder / "engine_start.gau";
+    const FilePath log = target.folder / "engine_setup.log";
+    const FilePath copy = target.folder / "engine_start.gau.2.bak";
+    const DialogPlace place = {aircraft, path_from_utf8("/release/engine_start.gau")};
+    auto unknown = [&](RecordState state) {
+        return Note{NoteKind::module_unknown, {gau, log}, "", state};
+    };
+    const struct {
+        const char* what;
+        std::vector<Note> notes;       // said before the steps
+        std::vector<Note> notes_after; // said after them
+        Refusal refusal;
+        std::vector<std::string> console, dialog;
+    } cases[] = {
+        {"no log",
+         {unknown(RecordState::missing)},
+         {},
+         {},
+         {"cannot tell whether it put it there",
+          "engine_setup.log, its record of the modules it "
+          "copied, is not there",
+          "--remove-any-module"},
+         {"cannot tell whether it put it there", "is not there", "!did not put it there"}},
+        {"other line endings",
+         {unknown(RecordState::line_endings)},
+         {},
+         {},
+         {"saved with other line endings"},
+         {"saved with other line endings"}},
+        {"too large",
+         {unknown(RecordState::too_large)},
+         {},
+         {},
+         {"too large to read"},
+         {"too large to read"}},
+        {"begun after",
+         {unknown(RecordState::began_after)},
+         {},
+         {},
+         {"began after it was there"},
+         {"began after it was there"}},
+        {"beside no line",
+         {{NoteKind::module_no_line, {gau}, ""}},
+         {},
+         {},
+         {"with no engine_start line in panel.cfg"},
+         {"nothing loads it", "!did not put it there"}},
+        {"the user's only copy",
+         {},
+         {{NoteKind::users_copy, {copy}, ""}},
+         {},
+         {"kept: ", "the only copy of the module taken out", "!the copies engine_setup kept"},
+         {"the only copy of the module taken out", "!the copies engine_setup kept"}},
+        {"engines",
+         {},
+         {},
+         {RefusalKind::engines,
+          Words() << "the simulator would load engine_start, but no",
+          {},
+          {},
+          FileTrouble::none},
+         {"the simulator would load engine_start, but no; nothing changed",
+          "!nothing changed; nothing changed"},
+         {"the simulator would load engine_start, but no", "!nothing changed"}},
+        {"panel.cfg unreadable",
+         {},
+         {},
+         {RefusalKind::panel_unreadable,
+          Words() << target.cfg << " is not a text file",
+          {},
+          {},
+          FileTrouble::none},
+         {"panel.cfg is not a text file; nothing changed", "!nothing changed; nothing changed"},
+         {"panel/panel.cfg is not a text file", "!nothing changed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandOutcome outcome;
+        outcome.options.command = SetupCommand::remove;
+        outcome.choice.aircraft = aircraft;
+        outcome.choice.targets = {target};
+        PanelOutcome panel;
+        panel.target = target;
+        panel.notes = c.notes;
+        panel.plan.notes_after = c.notes_after;
+        panel.plan.refusal = c.refusal;
+        panel.run.verdict =
+            c.refusal.kind == RefusalKind::none ? PlanVerdict::done : PlanVerdict::refused;
+        panel.code = c.refusal.kind == RefusalKind::none ? setup_done : setup_not_done;
+        outcome.panels = {panel};
+        std::string log_words;
+        for (const Note& note : c.notes) {
+            log_words += worded(note_words(note)) + "\n";
+        }
+        const std::string console = console_words(outcome);
+        const std::string dialog = why_not(outcome, place) +
+                                   modules_left(outcome, Tense::done, place) +
+                                   notes_of(outcome, Tense::done, place);
+        auto expect = [](const std::string& text, const std::string& line) {
+            if (line[0] == '!') {
+                EXPECT_EQ(text.find(line.substr(1)), std::string::npos) << line << " in\n" << text;
+            } else {
+                EXPECT_NE(text.find(line), std::string::npos) << "no " << line << " in\n" << text;
+            }
+        };
+        for (const std::string& line : c.console) {
+            expect(console, line);
+            if (!c.notes.empty()) {
+                expect(log_words, line); // the log words notes as the console does
+            }
+        }
+        for (const std::string& line : c.dialog) {
+            expect(dialog, line);
         }
     }
 }
@@ -1592,6 +2031,7 @@ TEST(Setup, AFailureAtAnyStepLeavesTheFolderAsItWas) {
             const fs::path panel = root / "Sim" / "SimObjects" / "Plane" / "panel";
             fs::create_directories(root / "Sim" / "Modules");
             write_all(root / "engine_start.gau", module);
+            write_all(panel.parent_path() / "aircraft.cfg", one_variation);
             for (const auto& [name, bytes] : c.files) {
                 write_all(panel / name, bytes);
             }

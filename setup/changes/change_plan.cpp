@@ -144,6 +144,26 @@ std::vector<Words> step_words(const FileStep& step, Tense tense) {
     return lines;
 }
 
+Words record_words(RecordState record, const FilePath& log) {
+    Words words;
+    words << log << ", its record of the modules it copied, ";
+    switch (record) {
+    case RecordState::read:
+        return words << "is read";
+    case RecordState::missing:
+        return words << "is not there";
+    case RecordState::unreadable:
+        return words << "cannot be read";
+    case RecordState::too_large:
+        return words << "is too large to read";
+    case RecordState::line_endings:
+        return words << "was saved with other line endings than engine_setup writes";
+    case RecordState::began_after:
+        return words << "began after it was there";
+    }
+    return words;
+}
+
 Words note_words(const Note& note, Tense tense) {
     const char* take_out_too =
         " (remove --remove-any-module takes it out too, keeping a copy of it first)";
@@ -168,9 +188,21 @@ Words note_words(const Note& note, Tense tense) {
                        << " left as it is: with no engine_start line in panel.cfg, remove takes "
                           "out no module"
                        << take_out_too;
+    case NoteKind::module_unknown:
+        return Words() << path
+                       << " left as it is: engine_setup cannot tell whether it put it there ("
+                       << record_words(note.record, note.paths.back())
+                       << "), so it puts back none of its backups either" << take_out_too;
     case NoteKind::no_fsuipc:
         return Words() << "note: FSUIPC not found in " << path
                        << "\\Modules: the gauge loads, but starts nothing without it";
+    case NoteKind::users_copy:
+        return Words() << (tense == Tense::done    ? "kept: "
+                           : tense == Tense::would ? "would keep: "
+                                                   : "will keep: ")
+                       << path_list(note.paths)
+                       << " (the only copy of the module taken out: keep it while you may want "
+                          "that module back)";
     case NoteKind::left_behind:
         break;
     }

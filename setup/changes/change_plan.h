@@ -12,6 +12,7 @@
 #pragma once
 
 #include "aircraft/folder_names.h"
+#include "aircraft/module_owner.h"
 #include "setup/words.h"
 
 #include <string>
@@ -66,21 +67,25 @@ enum class NoteKind {
     module_kept,       // path: the module there is the one that was there before engine_setup
     module_not_ours,   // path: a module engine_setup did not put there, left as it is
     module_no_line,    // path: a module beside no line of ours, left as it is
+    module_unknown,    // paths: a module whose owner cannot be told, left as it is, then the
+                       // log (`record`: why); its backups are not put back
     no_fsuipc,         // path: the simulator's folder
-    left_behind,       // paths: the backups in the folder
+    left_behind,       // paths: the copies engine_setup kept, in the folder
+    users_copy,        // paths: the copy of a module --remove-any-module took out, its only one
 };
 
 struct Note {
     NoteKind kind;
     std::vector<FilePath> paths;
     std::string text;
+    RecordState record = RecordState::read; // module_unknown
 };
 
 // Why a command changes nothing. `said` and `rest` are its words without advice; each face puts
 // its own advice (a command line option, a choice in a dialog) between them.
 enum class RefusalKind {
     none,
-    panel_unreadable,   // said: why, ending in "; nothing changed"
+    panel_unreadable,   // said: the panel.cfg, then why
     alias,              // the panel is another aircraft's (paths: that aircraft)
     html_only,          // the panel loads no .gau
     no_simulator,       // paths: the aircraft
@@ -93,10 +98,14 @@ enum class RefusalKind {
     window_not_read,    // the window is not opened
     odd_keys,           // gauge keys of another width
     module_unreadable,  // the engine_start.gau there cannot be read
+    shared_panel,       // the panel.cfg or its folder is reached by other names too (paths: it)
     newer_module,       // the engine_start.gau there is newer than the one to install (paths:
                         // it, then the one to install)
     log_unreadable,     // the panel folder's log cannot be read
     file_trouble,       // foreseen: a step would fail (`trouble`)
+    aircraft_cfg,       // aircraft.cfg is not there or cannot be read (paths: the aircraft)
+    engines,            // the simulator would load the gauge, but it cannot start the engines
+    folder_unused,      // no variation uses the panel folder (paths: the folders they use)
     model,              // the simulator would not load what was asked for after the change
 };
 
@@ -137,6 +146,10 @@ PlanRun run_plan(ChangePlan* plan, bool dry_run);
 // ("copy A to B"); a line each (a panel.cfg edit can take several; the log none).
 enum class Tense { done, would, to_do };
 std::vector<Words> step_words(const FileStep& step, Tense tense);
+
+// Why engine_setup cannot tell whose a module is, from the state of its record at `log`:
+// "engine_setup.log, its record of what it copied, is not there", ...
+Words record_words(RecordState record, const FilePath& log);
 
 // A note as said by the console and the log (the dialogs choose their own), in the tense of the
 // steps beside it: a dry run's notes say what would be (left_behind: "would leave behind: ..."),

@@ -1,27 +1,18 @@
 #include "setup/changes/setup_log.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
 #include <ctime>
+
+#include "aircraft/command_reads.h"
+#include "aircraft/names.h"
 
 namespace {
 
-// A log larger than this is started again rather than read whole into memory.
-constexpr std::size_t log_max_bytes = 8u << 20;
-
 std::string file_line(const LogFile& file) {
-    const char* words[] = {"written: ", "copied: ", "deleted: ", "backed up: "};
+    const char* words[] = {"written: ", "copied: ", "deleted: ", "backed up: ", "found: "};
     return words[static_cast<int>(file.change)] + shown(file.path) +
            (file.sign.empty() ? "" : " (" + file.sign + ")");
-}
-
-// FNV-1a, 64 bits: enough to tell one module's bytes from another's.
-std::uint64_t checksum(const std::string& bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    return hash;
 }
 
 } // namespace
@@ -47,12 +38,6 @@ std::string log_text(const LogBlock& block) {
         text += (i == 0 ? "  outcome: " : "    ") + block.outcome[i] + "\r\n";
     }
     return text + "\r\n";
-}
-
-std::string module_sign(const std::string& bytes) {
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "%016" PRIx64, checksum(bytes));
-    return "engine_setup's module: " + std::to_string(bytes.size()) + " bytes, checksum " + hex;
 }
 
 LogChange log_change(StepKind kind) {
@@ -95,7 +80,7 @@ bool current_log(const FilePath& panel_folder, FilePath* log, std::string* bytes
         }
         return true;
     }
-    switch (read_file(found, log_max_bytes, bytes, error)) {
+    switch (read_file(found, setup_log_max_bytes, bytes, error)) {
     case ReadResult::ok:
         return true;
     case ReadResult::too_large:
@@ -108,15 +93,46 @@ bool current_log(const FilePath& panel_folder, FilePath* log, std::string* bytes
 
 } // namespace
 
-bool module_from_setup(const FilePath& panel_folder, const std::string& bytes) {
-    const FilePath log = find_child(panel_folder, setup_log_name, FileKind::file);
-    std::string text, error;
-    if (log.empty() || read_file(log, log_max_bytes, &text, &error) != ReadResult::ok) {
-        return false; // no record: the module counts as the user's
-    }
-    const std::string sign = "(" + module_sign(bytes) + ")\r\n";
-    return text.find(sign) != std::string::npos;
+namespace {
+
+bool is_backup_name(const std::string& name) {
+    return name.size() > 4 && same_name(name.substr(name.size() - 4), ".bak");
 }
+
+// A log begun anew (none there, or one that cannot be read whole started again) where engine_setup
+// has left backups before writes down every module already in the folder, engine_start.gau and
+// its backups, as of no owner known: a later remove must not take them for the user's. With no
+// backup of engine_setup's there, it has never changed the folder: what is there is the user's.
+void add_found(LogBlock* block, const FilePath& panel_folder) {
+    std::vector<FolderEntry> entries;
+    list_folder(panel_folder, &entries);
+    const auto has_backup = std::any_of(entries.begin(), entries.end(), [](const FolderEntry& e) {
+        std::string lower = e.name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return !e.folder && is_backup_name(e.name) &&
+               lower.find("engine_start") != std::string::npos;
+    });
+    if (!has_backup) {
+        return;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    const std::string name(module_name);
+    for (const FolderEntry& entry : entries) {
+        std::string bytes, error;
+        if (!entry.folder && entry.name.size() >= name.size() &&
+            same_name(entry.name.substr(0, name.size()), name) &&
+            (entry.name.size() == name.size() || is_backup_name(entry.name)) &&
+            read_file(panel_folder / path_from_utf8(entry.name), gau_max_bytes, &bytes, &error) ==
+                ReadResult::ok) {
+            block->files.push_back(
+                {LogChange::found, panel_folder / path_from_utf8(entry.name), found_sign(bytes)});
+        }
+    }
+}
+
+} // namespace
 
 void plan_log(ChangePlan* plan, const std::string& command, const FilePath& panel_folder,
               const std::vector<Words>& said) {
@@ -126,6 +142,9 @@ void plan_log(ChangePlan* plan, const std::string& command, const FilePath& pane
     LogBlock block{log_time(), command, {}, {verdicts[0]}};
     for (const Words& line : said) {
         add_lines(&block.outcome, worded(line));
+    }
+    if (read_setup_record(panel_folder).state != RecordState::read) {
+        add_found(&block, panel_folder);
     }
     for (const FileStep& step : plan->steps) {
         block.files.push_back({log_change(step.kind), step.path,

@@ -5,24 +5,24 @@
 // failure is added only to a log that is there already (the folder is left exactly as it was);
 // check and dry runs never write it.
 //
-// It is also engine_setup's durable sign of which module bytes it put in the folder: each copy of
-// the module to install is written down with its size and checksum. A module whose bytes match
-// one of those is engine_setup's; any other (or with no log) is the user's.
+// It is also engine_setup's record of which module bytes it put in the folder: each copy of the
+// module to install is written down with its size and checksum (module_sign), which the owner rule
+// (aircraft/module_owner.h) reads.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "setup/changes/change_plan.h"
+#include "aircraft/module_owner.h"
 
-constexpr const char* setup_log_name = "engine_setup.log";
-
-enum class LogChange { written, copied, deleted, backed_up };
+enum class LogChange { written, copied, deleted, backed_up, found };
 
 struct LogFile {
     LogChange change;
-    FilePath path;    // the file changed: written, deleted, the copy, the backup
-    std::string sign; // engine_setup's module copied: its size and checksum; else empty
+    FilePath path;    // the file changed: written, deleted, the copy, the backup; found: a
+                      // module there when the log began
+    std::string sign; // engine_setup's module copied, or a module found: its size and checksum
 };
 
 struct LogBlock {
@@ -43,12 +43,6 @@ std::string log_time();
 
 // The block as the log holds it: lines ending in CR LF (Notepad's), full paths.
 std::string log_text(const LogBlock& block);
-
-// The sign written beside a copy of the module: "engine_setup's module: N bytes, checksum H".
-std::string module_sign(const std::string& bytes);
-
-// Whether the panel folder's log says engine_setup copied a module of exactly these bytes there.
-bool module_from_setup(const FilePath& panel_folder, const std::string& bytes);
 
 // A change's block, as the last step of its plan: the log (made when it is not there) changes
 // with the other files or not at all. `said` is what the command said before the steps; the

@@ -109,41 +109,44 @@ void say_module(const CheckFacts& facts, const PanelTarget& target, std::string*
                  ", " + same);
 }
 
-// The aircraft's engines, where it states them, and the order Ctrl+E starts them in.
-void say_engines(const CheckFacts& facts, std::string* out) {
-    const AircraftFiles& files = facts.aircraft.files;
+} // namespace
+
+std::string engines_words(const AircraftFiles& files, const ShowPath& show) {
     const EngineData& engines = files.engines;
     if (!engines.stated) {
-        say(out, "engines: not stated (" +
-                     (files.cfg.empty() ? "no aircraft.cfg"
-                      : !files.problem.empty()
-                          ? "aircraft.cfg cannot be read"
-                          : "no [GeneralEngineData] in " + shown(files.cfg) +
-                                (files.engines_unread.empty() ? " nor in an engines.cfg beside it"
-                                                              : ", and " + files.engines_unread)) +
-                     "): engine_start starts up to four piston engines, the ones the simulator "
-                     "reports");
-        return;
+        return "not stated (" +
+               (files.cfg.empty() ? "no aircraft.cfg"
+                : !files.problem.empty()
+                    ? "aircraft.cfg cannot be read"
+                    : "no [GeneralEngineData] in " + show(files.cfg) +
+                          (files.engines_unread.empty() ? " nor in an engines.cfg beside it"
+                                                        : ", and " + files.engines_unread)) +
+               "): engine_start starts up to four piston engines, the ones the simulator reports";
     }
     const std::string where = "[GeneralEngineData], line " +
                               std::to_string(line_number(engines.line)) + " of " +
-                              shown(files.engines_cfg);
+                              show(files.engines_cfg);
     const std::string count =
         std::to_string(engines.count) + (engines.count == 1 ? " engine" : " engines");
     if (const std::string problem = engines_problem(engines); !problem.empty()) {
-        say(out, "engines: " + problem + " (" +
-                     (engines.type == EngineType::not_given
-                          ? ""
-                          : "engine_type=" + engines.type_value + " and ") +
-                     std::to_string(engines.count) + " Engine.N lines in " + where + ")");
-        return;
+        return problem + " (" +
+               (engines.type == EngineType::not_given
+                    ? ""
+                    : "engine_type=" + engines.type_value + " and ") +
+               std::to_string(engines.count) + " Engine.N lines in " + where + ")";
     }
     if (engines.type == EngineType::not_given) {
-        say(out, "engines: " + count + " of a kind not stated (no engine_type= in " + where +
-                     "): if piston, " + ctrl_e_order(engines.count));
-        return;
+        return count + " of a kind not stated (no engine_type= in " + where + "): if piston, " +
+               ctrl_e_order(engines.count);
     }
-    say(out, "engines: " + piston_engines_words(engines.count) + " (" + where + ")");
+    return piston_engines_words(engines.count) + " (" + where + ")";
+}
+
+namespace {
+
+// The aircraft's engines, where it states them, and the order Ctrl+E starts them in.
+void say_engines(const AircraftFiles& files, std::string* out) {
+    say(out, "engines: " + engines_words(files, [](const FilePath& path) { return shown(path); }));
 }
 
 int say_verdict(const CheckFacts& facts, std::string* out) {
@@ -211,7 +214,7 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
     }
 
     say_module(facts, target, out);
-    say_engines(facts, out);
+    say_engines(facts.aircraft.files, out);
 
     const SimulatorFacts& simulator = facts.simulator;
     if (simulator.folder.empty()) {
@@ -234,4 +237,13 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
 int check_panel(const SetupOptions& options, const PanelChoice& choice, const PanelTarget& target,
                 SetupFindings* findings, std::string* out) {
     return word_check(gather_check(options, choice, target), findings, out);
+}
+
+int word_unchosen(const AircraftFiles& files, std::string* out) {
+    if (!files.cfg.empty()) {
+        say_engines(files, out);
+    }
+    const std::string engines = engines_problem(files.engines);
+    say(out, "verdict: not ready: " + (engines.empty() ? "no panel.cfg chosen" : engines));
+    return setup_not_done;
 }

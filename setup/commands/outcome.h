@@ -35,6 +35,7 @@ struct CommandOutcome {
     SetupOptions options;
     PanelChoice choice;               // the panels the place means, and what was found
     std::vector<PanelOutcome> panels; // one per panel folder worked on
+    std::string checked;              // check with no panel folder chosen: what it said
     int code = setup_done;            // with several panels, the worst
 };
 

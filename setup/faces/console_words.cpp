@@ -23,8 +23,9 @@ std::string advice(const Refusal& refusal, SetupCommand command) {
     case RefusalKind::window_not_read:
         return ", or choose another with --window NAME";
     case RefusalKind::newer_module:
-        return "; to put the older one in its place, run again with --replace-newer (the newer "
-               "one is kept as a backup first)";
+        return "; to put the older one in its place, run again with --replace-newer";
+    case RefusalKind::folder_unused:
+        return "; give engine_setup the aircraft folder, or choose one of those with --panel NAME";
     default:
         return "";
     }
@@ -38,7 +39,7 @@ void word_change(const PanelOutcome& panel, SetupCommand command, std::string* o
     const Refusal& refusal = panel.plan.refusal;
     if (panel.run.verdict == PlanVerdict::refused) {
         say(out, worded(refusal.said) + advice(refusal, command) + worded(refusal.rest) +
-                     (refusal.kind == RefusalKind::panel_unreadable ? "" : "; nothing changed"));
+                     "; nothing changed");
     } else if (panel.run.verdict == PlanVerdict::failed) {
         say(out, worded(panel.run.failure));
     } else {
@@ -87,6 +88,8 @@ std::string short_reason(const Refusal& refusal, SetupCommand command) {
         return "gauge keys not written with two digits";
     case RefusalKind::module_unreadable:
         return "the engine_start.gau there cannot be read";
+    case RefusalKind::shared_panel:
+        return "its panel is shared with another place";
     case RefusalKind::newer_module:
         return "the engine_start.gau there is newer";
     case RefusalKind::log_unreadable:
@@ -102,6 +105,12 @@ std::string short_reason(const Refusal& refusal, SetupCommand command) {
         default:
             return "a file cannot be changed";
         }
+    case RefusalKind::aircraft_cfg:
+        return "its aircraft.cfg cannot be read";
+    case RefusalKind::engines:
+        return "it cannot start the aircraft's engines";
+    case RefusalKind::folder_unused:
+        return "no variation uses that panel folder";
     case RefusalKind::model:
         return command == SetupCommand::install ? "the simulator would still not load the gauge"
                                                 : "something of ours would still be there";
@@ -145,7 +154,8 @@ std::string console_words(const CommandOutcome& outcome) {
     }
     const SetupCommand command = outcome.options.command;
     if (outcome.choice.targets.empty() && command == SetupCommand::check) {
-        say(&out, "verdict: not ready: no panel.cfg chosen");
+        out +=
+            outcome.checked.empty() ? "verdict: not ready: no panel.cfg chosen\n" : outcome.checked;
     }
     for (const PanelOutcome& panel : outcome.panels) {
         if (command == SetupCommand::check) {

@@ -59,14 +59,7 @@ std::string why_not(const CommandOutcome& outcome, const DialogPlace& place) {
                     "no simulator will load this aircraft; copy it into the simulator's "
                     "SimObjects\\Airplanes folder first\n";
         } else if (panel.run.verdict == PlanVerdict::refused) {
-            std::string said = place.words(refusal.said);
-            // The dialog says "Nothing was changed." once, below.
-            const std::string tail = unchanged;
-            if (said.size() > tail.size() &&
-                said.compare(said.size() - tail.size(), tail.size(), tail) == 0) {
-                said.resize(said.size() - tail.size());
-            }
-            text += said + advice(refusal) + place.words(refusal.rest) + "\n";
+            text += place.words(refusal.said) + advice(refusal) + place.words(refusal.rest) + "\n";
         }
     }
     return text;
@@ -91,6 +84,13 @@ std::string notes_of(const CommandOutcome& outcome, Tense tense, const DialogPla
             if (note.kind == NoteKind::no_fsuipc && tense != Tense::done) {
                 text += "  FSUIPC not found in " + shown(note.paths[0].filename() / "Modules") +
                         ": the gauge loads, but starts nothing without it\n";
+            } else if (note.kind == NoteKind::users_copy) {
+                text += "  " +
+                        place.words(Words()
+                                    << (tense == Tense::done ? "kept: " : "copy kept afterwards: ")
+                                    << path_list(note.paths)) +
+                        " (the only copy of the module taken out: keep it while you may want that "
+                        "module back)\n";
             } else if (note.kind == NoteKind::left_behind) {
                 text += "  " +
                         place.words(Words() << (tense == Tense::done ? "left behind: "
@@ -109,11 +109,16 @@ std::string modules_left(const CommandOutcome& outcome, Tense tense, const Dialo
     std::string text;
     for (const PanelOutcome& panel : outcome.panels) {
         for (const Note& note : panel.notes) {
-            if (note.kind == NoteKind::module_not_ours || note.kind == NoteKind::module_kept ||
-                note.kind == NoteKind::module_no_line) {
-                text += "  " + place.path(note.paths[0]) +
-                        (tense == Tense::done ? " was left as it was" : " stays as it is") +
-                        ": engine_setup did not put it there\n";
+            const std::string left =
+                "  " + place.path(note.paths[0]) +
+                (tense == Tense::done ? " was left as it was" : " stays as it is");
+            if (note.kind == NoteKind::module_not_ours || note.kind == NoteKind::module_kept) {
+                text += left + ": engine_setup did not put it there\n";
+            } else if (note.kind == NoteKind::module_no_line) {
+                text += left + ": with no engine_start line in panel.cfg, nothing loads it\n";
+            } else if (note.kind == NoteKind::module_unknown) {
+                text += left + ": engine_setup cannot tell whether it put it there (" +
+                        place.words(record_words(note.record, note.paths.back())) + ")\n";
             }
         }
     }

@@ -214,8 +214,15 @@ bool prepare_jobs(const SetupDialogs& dialogs, Work* work, int depth, Round* end
             }
             work->left_out += "Left out: " + said + ".\n";
         } else {
+            const std::string no_main =
+                !look.has_titles ? cfg + " has no [Window Titles], so the simulator opens none "
+                                         "of its [WindowNN] windows."
+                : look.has_window00
+                    ? cfg + " lists no Window00 in [Window Titles], so the simulator never "
+                            "opens [Window00], the main window."
+                    : cfg + " has no [Window00], the main window.";
             if (look.read && !look.installed && !look.has_main_window && !look.windows.empty() &&
-                !pick_window(dialogs, cfg + " has no [Window00], the main window.", &job)) {
+                !pick_window(dialogs, no_main, &job)) {
                 return false;
             }
             jobs.push_back(job);
@@ -234,6 +241,7 @@ Round work_on(const SetupDialogs& dialogs, const std::string& folder, const std:
     Work work;
     work.options.place = folder;
     work.options.gau = gau;
+    work.options.gau_shipped = true;
     work.every = choose_panels(path_from_utf8(folder), "", true);
     work.place = {work.every.aircraft, shipped_gau(work.options)};
     if (work.every.targets.empty()) {

@@ -30,6 +30,8 @@ PanelLook look_at(const PanelTarget& target) {
     look.read = true;
     look.html_only = html_gauges_only(panel.text);
     const PanelSection* titles = find_section(panel.text, "Window Titles");
+    look.has_titles = titles != nullptr;
+    look.has_window00 = find_section(panel.text, "Window00") != nullptr;
     for (const std::string& window : panel_windows(panel.text)) {
         if (!window_listed(panel.text, window)) {
             continue;

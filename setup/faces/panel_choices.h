@@ -17,6 +17,8 @@ struct PanelLook {
     bool read = false;                // read as a panel.cfg's text
     bool installed = false;           // a gauge line of ours
     bool has_main_window = false;     // [Window00] is read by the simulator
+    bool has_titles = false;          // [Window Titles] is there
+    bool has_window00 = false;        // a [Window00] section is there, read or not
     bool html_only = false;           // htmlgaugeNN lines only
     std::vector<std::string> windows; // the windows the simulator reads, by section name
     std::vector<std::string> items;   // the same, each with its title: "Window01 (Radio)"

@@ -2,6 +2,7 @@
 
 #include "aircraft/command_reads.h"
 #include "aircraft/module_version.h"
+#include "setup/commands/check.h"
 
 namespace {
 
@@ -32,7 +33,10 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place) {
     PanelState state;
     state.installed =
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
-    if (!state.installed) {
+    if (!facts.asked.read) {
+        state.said = "engine_setup cannot read the panel.cfg, so it cannot tell whether "
+                     "engine_start is installed.\n";
+    } else if (!state.installed) {
         state.said = "engine_start is not installed.\n";
     } else {
         const std::vector<std::string> lines = not_ready(facts);
@@ -42,6 +46,12 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place) {
         for (std::size_t i = 1; i < lines.size(); ++i) {
             state.said += "Also: " + lines[i] + ".\n";
         }
+    }
+    if (facts.asked.read && !facts.aircraft.files.cfg.empty()) {
+        state.said += "Engines: " +
+                      engines_words(facts.aircraft.files,
+                                    [&](const FilePath& path) { return place.path(path); }) +
+                      ".\n";
     }
     const ModuleFacts& module = facts.module;
     if (module.found != ModuleFound::read) {
