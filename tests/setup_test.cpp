@@ -1743,6 +1743,19 @@ TEST(Setup, ALogIsSaidWrittenOnlyWhenItWas) {
     EXPECT_FALSE(logged(options)) << "already installed: nothing changed";
 }
 
+// A small plane in a fresh folder named `name`, with another engine_start.gau in its panel
+// folder (`panel`), and install's options for it.
+SetupOptions install_over_another(const char* name, fs::path* panel) {
+    const fs::path root = fresh_folder(name);
+    *panel = small_plane(root);
+    write_all(*panel / "engine_start.gau", fake_module(false, 7));
+    SetupOptions options;
+    options.command = SetupCommand::install;
+    options.place = shown(*panel);
+    options.gau = shown(root / "engine_start.gau");
+    return options;
+}
+
 // A refused or failed write says its true cause: a file in use and a read-only file as such
 // (foreseen in a dry run and in the real run alike), and only a folder Windows protects (here a
 // step refused as access denied, as Windows refuses one) asks for an administrator.
@@ -1751,29 +1764,19 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
         const char* what;
         const char* holds; // the file held or made read-only
         bool read_only;
-        bool denied;     // the first file step refused as access denied, in a folder that
-                         // takes new files: a file held with every sharing allowed
         bool protected_; // the panel folder refuses every change, as one Windows protects
         const char* says;
     } cases[] = {
-        {"in use", "engine_start.gau", false, false, false, ": in use: close the simulator"},
-        {"read-only", "panel.cfg", true, false, false, ": the file is read-only"},
-        {"protected", "", false, false, true, "access denied: Windows protects this folder"},
+        {"in use", "engine_start.gau", false, false, ": in use: close the simulator"},
+        {"read-only", "panel.cfg", true, false, ": the file is read-only"},
+        {"protected", "", false, true, "access denied: Windows protects this folder"},
     };
     for (const auto& c : cases) {
         for (const bool dry_run : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (dry_run ? ", dry run" : ""));
-            if (c.denied && dry_run) {
-                continue; // met only when the step is taken: nothing foresees it
-            }
-            const fs::path root = fresh_folder("setup_admin");
-            const fs::path panel = small_plane(root);
-            write_all(panel / "engine_start.gau", fake_module(false, 7));
+            fs::path panel;
+            SetupOptions options = install_over_another("setup_admin", &panel);
             const Files before = files_in(panel);
-            SetupOptions options;
-            options.command = SetupCommand::install;
-            options.place = shown(panel);
-            options.gau = shown(root / "engine_start.gau");
             options.dry_run = dry_run;
             if (c.read_only) {
                 fs::permissions(panel / c.holds,
@@ -1785,7 +1788,7 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
             if (*c.holds != '\0' && !c.read_only) {
                 held = std::make_unique<HeldFile>(panel / c.holds);
             }
-            file_faults = {c.denied ? 1 : 0, 0, c.denied, c.protected_ ? panel : FilePath()};
+            file_faults = {0, 0, false, c.protected_ ? panel : FilePath()};
             const CommandOutcome outcome = run_command(options);
             file_faults = {0, 0};
             held.reset();
@@ -1810,14 +1813,9 @@ TEST(Setup, AWriteRefusedWhereTheFolderTakesNewFilesIsNotAProtectedFolder) {
     bool in_use = false;
     for (int step = 1; step < 40; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        const fs::path root = fresh_folder("setup_refused_step");
-        const fs::path panel = small_plane(root);
-        write_all(panel / "engine_start.gau", fake_module(false, 7));
+        fs::path panel;
+        const SetupOptions options = install_over_another("setup_refused_step", &panel);
         const Files before = files_in(panel);
-        SetupOptions options;
-        options.command = SetupCommand::install;
-        options.place = shown(panel);
-        options.gau = shown(root / "engine_start.gau");
         file_faults = {step, 0, true};
         const CommandOutcome outcome = run_command(options);
         file_faults = {0, 0};
