@@ -255,6 +255,38 @@ Tree make_tree(const Row& row, const char* prefix) {
     return tree;
 }
 
+// What install and remove promise, asked of check after each that exits 0 (not a dry run):
+// after install the simulator loads the gauge (FSUIPC may still be missing), after remove no
+// line of ours is read.
+void expect_check_agrees(const std::vector<std::string>& args, int code, const Runner& run) {
+    if (code != 0 || (args[0] != "install" && args[0] != "remove") ||
+        std::find(args.begin(), args.end(), "--dry-run") != args.end()) {
+        return;
+    }
+    std::vector<std::string> check = {"check", args[1]};
+    for (std::size_t i = 2; i + 1 < args.size(); ++i) {
+        if (args[i] == "--panel" || args[i] == "--gau" || args[i] == "--simulator") {
+            check.insert(check.end(), {args[i], args[i + 1]});
+        }
+    }
+    if (std::find(args.begin(), args.end(), "--all") != args.end()) {
+        check.push_back("--all");
+    }
+    std::string out;
+    run(check, &out);
+    if (args[0] == "install") {
+        const std::string fsuipc = "verdict: not ready: FSUIPC is missing";
+        std::size_t at = 0;
+        for (; (at = out.find("verdict: not ready: ", at)) != std::string::npos; ++at) {
+            EXPECT_EQ(out.compare(at, fsuipc.size(), fsuipc), 0) << "check after install:\n" << out;
+        }
+    } else {
+        EXPECT_EQ(out.find(": the simulator reads it"), std::string::npos)
+            << "check after remove:\n"
+            << out;
+    }
+}
+
 void run_row(const Row& row, const Runner& run, const char* prefix) {
     SCOPED_TRACE(row.name);
     const Tree tree = make_tree(row, prefix);
@@ -296,6 +328,7 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
             const int code = run(args, &out);
             SCOPED_TRACE(out);
             EXPECT_EQ(code, step.exit) << step.args[0];
+            expect_check_agrees(args, code, run);
             for (const std::string& line : step.says) {
                 if (line[0] == '!') {
                     EXPECT_EQ(out.find(tree.fill(line.substr(1))), std::string::npos)
