@@ -1965,7 +1965,7 @@ TEST(Setup, HandMadeRecordsWordedByEachFace) {
           {},
           FileTrouble::none},
          {"panel.cfg is not a text file; nothing changed", "!nothing changed; nothing changed"},
-         {"panel/panel.cfg is not a text file", "!nothing changed"}},
+         {"panel.cfg is not a text file", "!nothing changed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
