@@ -25,7 +25,8 @@ struct PanelOutcome {
     PlanRun run;             // how it ended
     bool dry_run = false;    // planned and foreseen only
     bool installed = false;  // a gauge line of ours was found
-    CheckFacts checked;      // check: what check found of the panel, for a face to word
+    CheckFacts checked;      // check: what check found of the panel, for a face to word;
+                             // install, remove: the model of the folder as the plan leaves it
     std::string log_error;   // a refusal or failure that could not be added to the log
     bool logged = false;     // this run wrote its block to the panel folder's log
     ModuleVersions versions; // install
