@@ -6,12 +6,27 @@
 
 namespace {
 
+// Whether UTF-16 text (little-endian, as Notepad saves "Unicode") holds our gauge line.
+bool utf16_holds_ours(const std::string& bytes) {
+    if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') {
+        return false;
+    }
+    std::string narrow;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        narrow += bytes[i + 1] == '\0' ? bytes[i] : '?';
+    }
+    const PanelSection* section = nullptr;
+    const GaugeEntry* gauge = nullptr;
+    return find_ours(read_panel(narrow), &section, &gauge);
+}
+
 // Reads the panel.cfg of `where` for check; false when it cannot be read.
 bool read_checked(const PanelTarget& where, CheckedPanel* checked, LoadedPanel* panel,
                   const PlannedFiles& planned) {
     checked->where = where;
     checked->read = load_panel(where, panel, &checked->problem, planned);
     checked->alias = panel->alias;
+    checked->ours_unread = !checked->read && utf16_holds_ours(panel->bytes);
     return checked->read;
 }
 

@@ -16,10 +16,11 @@
 
 // A panel.cfg as check read it.
 struct CheckedPanel {
-    PanelTarget where;   // its cfg is empty when the folder holds no panel.cfg
-    bool read = false;   // read as a panel.cfg's text
-    std::string problem; // when not: why, as said
-    std::string alias;   // its [fltsim] alias=: it borrows another aircraft's panel
+    PanelTarget where;        // its cfg is empty when the folder holds no panel.cfg
+    bool read = false;        // read as a panel.cfg's text
+    std::string problem;      // when not: why, as said
+    std::string alias;        // its [fltsim] alias=: it borrows another aircraft's panel
+    bool ours_unread = false; // not read, but our gauge line is in it (a UTF-16 panel.cfg)
 };
 
 // Our gauge line in the panel the simulator loads.

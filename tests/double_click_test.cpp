@@ -706,6 +706,30 @@ std::vector<Case> cases() {
           stop_again},
          0,
          {{"panel/panel.cfg", "="}}},
+        // A UTF-16 panel.cfg with our line, our module beside it: the line is said to be there.
+        {"panel_cfg_in_utf16_with_our_line",
+         {one,
+          {"panel/panel.cfg",
+           "\xFF\xFE" + std::string("[\0W\0i\0n\0d\0o\0w\0\x30\0\x30\0]\0\r\0\n\0", 24) +
+               [] {
+                   std::string wide;
+                   for (const char c :
+                        std::string("gauge00=engine_start!engine_start, 0,0,10,10\r\n")) {
+                       wide += c;
+                       wide += '\0';
+                   }
+                   return wide;
+               }()},
+          {"panel/engine_start.gau", gau_bytes},
+          {"panel/engine_setup.log", log_of_our_copy}},
+         {start_fresh,
+          {outcome_dialog,
+           {"engine_start's gauge line is in the panel.cfg", "saved as Unicode (UTF-16)",
+            "!is not installed"},
+           0,
+           DialogIcon::warning}},
+         1,
+         {{"panel/panel.cfg", "="}}},
         // No [Window Titles]: said as it is, and only the windows the simulator opens offered.
         {"no_window_titles",
          {one, {"panel/panel.cfg", "[Window00]\r\ngauge00=a!b\r\n[VCockpit01]\r\ngauge00=c!d\r\n"}},

@@ -255,6 +255,38 @@ Tree make_tree(const Row& row, const char* prefix) {
     return tree;
 }
 
+// What install and remove promise, asked of check after each that exits 0 (not a dry run):
+// after install the simulator loads the gauge (FSUIPC may still be missing), after remove no
+// line of ours is read.
+void expect_check_agrees(const std::vector<std::string>& args, int code, const Runner& run) {
+    if (code != 0 || (args[0] != "install" && args[0] != "remove") ||
+        std::find(args.begin(), args.end(), "--dry-run") != args.end()) {
+        return;
+    }
+    std::vector<std::string> check = {"check", args[1]};
+    for (std::size_t i = 2; i + 1 < args.size(); ++i) {
+        if (args[i] == "--panel" || args[i] == "--gau" || args[i] == "--simulator") {
+            check.insert(check.end(), {args[i], args[i + 1]});
+        }
+    }
+    if (std::find(args.begin(), args.end(), "--all") != args.end()) {
+        check.push_back("--all");
+    }
+    std::string out;
+    run(check, &out);
+    if (args[0] == "install") {
+        const std::string fsuipc = "verdict: not ready: FSUIPC is missing";
+        std::size_t at = 0;
+        for (; (at = out.find("verdict: not ready: ", at)) != std::string::npos; ++at) {
+            EXPECT_EQ(out.compare(at, fsuipc.size(), fsuipc), 0) << "check after install:\n" << out;
+        }
+    } else {
+        EXPECT_EQ(out.find(": the simulator reads it"), std::string::npos)
+            << "check after remove:\n"
+            << out;
+    }
+}
+
 void run_row(const Row& row, const Runner& run, const char* prefix) {
     SCOPED_TRACE(row.name);
     const Tree tree = make_tree(row, prefix);
@@ -296,6 +328,7 @@ void run_row(const Row& row, const Runner& run, const char* prefix) {
             const int code = run(args, &out);
             SCOPED_TRACE(out);
             EXPECT_EQ(code, step.exit) << step.args[0];
+            expect_check_agrees(args, code, run);
             for (const std::string& line : step.says) {
                 if (line[0] == '!') {
                     EXPECT_EQ(out.find(tree.fill(line.substr(1))), std::string::npos)
@@ -1242,12 +1275,12 @@ std::vector<Row> fixture_rows() {
             {{with(remove, {"--remove-any-module", "--dry-run"}),
               0,
               {"would keep the other", "engine_start.gau.2.bak", "would delete",
-               "which engine_setup did not put there (its copy: ", "would leave behind: ",
+               "which engine_setup cannot tell it put there (its copy: ", "would leave behind: ",
                "!left behind"}},
              {with(remove, {"--remove-any-module"}),
               0,
               {"removed line 6", "kept the other", "engine_start.gau.2.bak",
-               "which engine_setup did not put there (its copy: ", "left behind: ", "kept: ",
+               "which engine_setup cannot tell it put there (its copy: ", "left behind: ", "kept: ",
                "engine_start.gau.2.bak (the only copy of the module taken out",
                "!engine_start.gau.2.bak (the copies"}},
              {with(remove, {"--remove-any-module"}), 0, {"no engine_start line", "!deleted"}}},
@@ -1756,6 +1789,19 @@ TEST(Setup, ALogIsSaidWrittenOnlyWhenItWas) {
     EXPECT_FALSE(logged(options)) << "already installed: nothing changed";
 }
 
+// A small plane in a fresh folder named `name`, with another engine_start.gau in its panel
+// folder (`panel`), and install's options for it.
+SetupOptions install_over_another(const char* name, fs::path* panel) {
+    const fs::path root = fresh_folder(name);
+    *panel = small_plane(root);
+    write_all(*panel / "engine_start.gau", fake_module(false, 7));
+    SetupOptions options;
+    options.command = SetupCommand::install;
+    options.place = shown(*panel);
+    options.gau = shown(root / "engine_start.gau");
+    return options;
+}
+
 // A refused or failed write says its true cause: a file in use and a read-only file as such
 // (foreseen in a dry run and in the real run alike), and only a folder Windows protects (here a
 // step refused as access denied, as Windows refuses one) asks for an administrator.
@@ -1764,29 +1810,19 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
         const char* what;
         const char* holds; // the file held or made read-only
         bool read_only;
-        bool denied;     // the first file step refused as access denied, in a folder that
-                         // takes new files: a file held with every sharing allowed
         bool protected_; // the panel folder refuses every change, as one Windows protects
         const char* says;
     } cases[] = {
-        {"in use", "engine_start.gau", false, false, false, ": in use: close the simulator"},
-        {"read-only", "panel.cfg", true, false, false, ": the file is read-only"},
-        {"protected", "", false, false, true, "access denied: Windows protects this folder"},
+        {"in use", "engine_start.gau", false, false, ": in use: close the simulator"},
+        {"read-only", "panel.cfg", true, false, ": the file is read-only"},
+        {"protected", "", false, true, "access denied: Windows protects this folder"},
     };
     for (const auto& c : cases) {
         for (const bool dry_run : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (dry_run ? ", dry run" : ""));
-            if (c.denied && dry_run) {
-                continue; // met only when the step is taken: nothing foresees it
-            }
-            const fs::path root = fresh_folder("setup_admin");
-            const fs::path panel = small_plane(root);
-            write_all(panel / "engine_start.gau", fake_module(false, 7));
+            fs::path panel;
+            SetupOptions options = install_over_another("setup_admin", &panel);
             const Files before = files_in(panel);
-            SetupOptions options;
-            options.command = SetupCommand::install;
-            options.place = shown(panel);
-            options.gau = shown(root / "engine_start.gau");
             options.dry_run = dry_run;
             if (c.read_only) {
                 fs::permissions(panel / c.holds,
@@ -1798,7 +1834,7 @@ TEST(Setup, OnlyAProtectedFolderAsksForAnAdministrator) {
             if (*c.holds != '\0' && !c.read_only) {
                 held = std::make_unique<HeldFile>(panel / c.holds);
             }
-            file_faults = {c.denied ? 1 : 0, 0, c.denied, c.protected_ ? panel : FilePath()};
+            file_faults = {0, 0, false, c.protected_ ? panel : FilePath()};
             const CommandOutcome outcome = run_command(options);
             file_faults = {0, 0};
             held.reset();
@@ -1823,14 +1859,9 @@ TEST(Setup, AWriteRefusedWhereTheFolderTakesNewFilesIsNotAProtectedFolder) {
     bool in_use = false;
     for (int step = 1; step < 40; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        const fs::path root = fresh_folder("setup_refused_step");
-        const fs::path panel = small_plane(root);
-        write_all(panel / "engine_start.gau", fake_module(false, 7));
+        fs::path panel;
+        const SetupOptions options = install_over_another("setup_refused_step", &panel);
         const Files before = files_in(panel);
-        SetupOptions options;
-        options.command = SetupCommand::install;
-        options.place = shown(panel);
-        options.gau = shown(root / "engine_start.gau");
         file_faults = {step, 0, true};
         const CommandOutcome outcome = run_command(options);
         file_faults = {0, 0};
@@ -1947,7 +1978,7 @@ TEST(Setup, HandMadeRecordsWordedByEachFace) {
           {},
           FileTrouble::none},
          {"panel.cfg is not a text file; nothing changed", "!nothing changed; nothing changed"},
-         {"panel/panel.cfg is not a text file", "!nothing changed"}},
+         {"panel.cfg is not a text file", "!nothing changed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

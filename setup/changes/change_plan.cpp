@@ -116,6 +116,10 @@ std::vector<Words> step_words(const FileStep& step, Tense tense) {
         return {tensed(tense, "deleted", "delete")
                 << " " << step.path
                 << ", which engine_setup did not put there (its copy: " << step.source << ")"};
+    case StepRole::module_out_unknown:
+        return {tensed(tense, "deleted", "delete")
+                << " " << step.path << ", which engine_setup cannot tell it put there (its copy: "
+                << step.source << ")"};
     case StepRole::log:
         return {};
     case StepRole::panel_edit:

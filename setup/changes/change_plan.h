@@ -37,6 +37,7 @@ enum class StepRole {
     module_out,         // engine_setup's module deleted
     module_out_other,   // a module engine_setup did not put there deleted, on
                         // --remove-any-module (`source`: its backup)
+    module_out_unknown, // the same, for a module whose owner engine_setup cannot tell
     log,                // the panel folder's log
 };
 

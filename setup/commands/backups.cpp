@@ -88,7 +88,7 @@ void name_backups(ChangePlan* plan, const PanelTarget& target, const FilePath& g
     const SetupRecord record = read_setup_record(target.folder);
     std::vector<FilePath> list, users;
     for (const FileStep& step : plan->steps) {
-        if (step.role == StepRole::module_out_other) {
+        if (step.role == StepRole::module_out_other || step.role == StepRole::module_out_unknown) {
             users.push_back(step.source);
         }
     }

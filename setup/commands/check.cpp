@@ -234,9 +234,9 @@ int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* ou
     return say_verdict(facts, out);
 }
 
-int check_panel(const SetupOptions& options, const PanelChoice& choice, const PanelTarget& target,
-                SetupFindings* findings, std::string* out) {
-    return word_check(gather_check(options, choice, target), findings, out);
+int check_code(const CheckFacts& facts) {
+    return load_problem(facts).empty() && !facts.simulator.fsuipc.empty() ? setup_done
+                                                                          : setup_not_done;
 }
 
 int word_unchosen(const AircraftFiles& files, std::string* out) {

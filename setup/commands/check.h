@@ -12,9 +12,9 @@
 // Returns setup_done when the simulator will load the gauge and FSUIPC is there.
 int word_check(const CheckFacts& facts, SetupFindings* findings, std::string* out);
 
-// Both, for one panel.
-int check_panel(const SetupOptions& options, const PanelChoice& choice, const PanelTarget& target,
-                SetupFindings* findings, std::string* out);
+// check's exit code for `facts`: setup_done when the simulator will load the gauge and FSUIPC
+// is there.
+int check_code(const CheckFacts& facts);
 
 // Check on an aircraft with no panel folder chosen: its engines (where aircraft.cfg is there), and
 // the verdict: not ready, for what install can never put right first. Returns setup_not_done.

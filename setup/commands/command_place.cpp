@@ -21,7 +21,7 @@ PlannedFiles planned_files(const ChangePlan& plan) {
 // loaded) is refused with the model's reason.
 bool gives_what_was_asked(const Place& place) {
     const ChangePlan& plan = place.outcome->plan;
-    const CheckFacts facts =
+    const CheckFacts& facts = place.outcome->checked =
         gather_check(place.options, place.choice, place.target(), planned_files(plan));
     if (place.options.command == SetupCommand::install) {
         if (gauge_will_load(facts)) {

@@ -10,12 +10,13 @@
 
 namespace {
 
+// check gathers the facts; the faces word them.
 void check(const Place& place) {
-    SetupFindings findings;
     PanelOutcome& outcome = *place.outcome;
-    outcome.code =
-        check_panel(place.options, place.choice, place.target(), &findings, &outcome.checked);
-    outcome.installed = findings.installed;
+    outcome.checked = gather_check(place.options, place.choice, place.target());
+    outcome.code = check_code(outcome.checked);
+    outcome.installed = outcome.checked.line.state == GaugeLine::read ||
+                        outcome.checked.line.state == GaugeLine::not_read;
 }
 
 // What a refused or failed run says in the panel folder's log.
@@ -41,7 +42,7 @@ CommandOutcome run_on_panels(const SetupOptions& options, const std::string& typ
     if (outcome.choice.targets.empty()) {
         outcome.code = setup_not_done;
         if (command == check && !outcome.choice.aircraft.empty()) {
-            word_unchosen(read_aircraft(outcome.choice.aircraft), &outcome.checked);
+            outcome.aircraft = read_aircraft(outcome.choice.aircraft);
         }
         return outcome;
     }

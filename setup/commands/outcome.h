@@ -8,6 +8,7 @@
 
 #include "setup/changes/change_plan.h"
 #include "aircraft/discovery.h"
+#include "aircraft/model.h"
 #include "setup/setup_options.h"
 
 // install: the versions of the engine_start.gau in the panel folder (empty when there is none, or
@@ -24,7 +25,8 @@ struct PanelOutcome {
     PlanRun run;             // how it ended
     bool dry_run = false;    // planned and foreseen only
     bool installed = false;  // a gauge line of ours was found
-    std::string checked;     // check: what check said of the panel, in its own words
+    CheckFacts checked;      // check: what check found of the panel, for a face to word;
+                             // install, remove: the model of the folder as the plan leaves it
     std::string log_error;   // a refusal or failure that could not be added to the log
     bool logged = false;     // this run wrote its block to the panel folder's log
     ModuleVersions versions; // install
@@ -35,7 +37,7 @@ struct CommandOutcome {
     SetupOptions options;
     PanelChoice choice;               // the panels the place means, and what was found
     std::vector<PanelOutcome> panels; // one per panel folder worked on
-    std::string checked;              // check with no panel folder chosen: what it said
+    AircraftFiles aircraft;           // check with no panel folder chosen: the aircraft's files
     int code = setup_done;            // with several panels, the worst
 };
 

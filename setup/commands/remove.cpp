@@ -40,7 +40,10 @@ void plan_module_out(const Place& place, const FilePath& gau, bool line) {
         const FilePath copy =
             keep_backup(&outcome.plan, StepRole::module_backup, StepRole::module_backup, gau,
                         gau.filename().u8string(), bytes, nullptr);
-        add_step(&outcome.plan, StepKind::remove, StepRole::module_out_other, gau, "", true, bytes)
+        add_step(&outcome.plan, StepKind::remove,
+                 owner.owner == Owner::cannot_tell ? StepRole::module_out_unknown
+                                                   : StepRole::module_out_other,
+                 gau, "", true, bytes)
             .source = copy;
         return;
     }

@@ -1,5 +1,6 @@
 #include "setup/faces/console_words.h"
 
+#include "setup/commands/check.h"
 #include "setup/commands/command_table.h"
 
 namespace {
@@ -154,12 +155,16 @@ std::string console_words(const CommandOutcome& outcome) {
     }
     const SetupCommand command = outcome.options.command;
     if (outcome.choice.targets.empty() && command == SetupCommand::check) {
-        out +=
-            outcome.checked.empty() ? "verdict: not ready: no panel.cfg chosen\n" : outcome.checked;
+        if (outcome.choice.aircraft.empty()) {
+            say(&out, "verdict: not ready: no panel.cfg chosen");
+        } else {
+            word_unchosen(outcome.aircraft, &out);
+        }
     }
     for (const PanelOutcome& panel : outcome.panels) {
         if (command == SetupCommand::check) {
-            out += panel.checked;
+            SetupFindings findings;
+            word_check(panel.checked, &findings, &out);
         } else {
             word_change(panel, command, &out);
         }

@@ -69,9 +69,9 @@ Round act(const SetupDialogs& dialogs, const Work& work, const Action& action) {
                  notes_of(outcome, Tense::done, work.place);
     if (installing) {
         std::vector<std::string> lines;
-        for (const Job& job : work.jobs) {
-            const CheckFacts facts = gather_check(work.options, work.every, job.target);
-            for (const std::string& line : not_ready(facts)) {
+        // The model of each folder as the change left it, carried in the outcome.
+        for (const PanelOutcome& panel : outcome.panels) {
+            for (const std::string& line : not_ready(panel.checked)) {
                 if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
                     lines.push_back(line);
                 }

@@ -33,7 +33,10 @@ PanelState panel_state(const CheckFacts& facts, const DialogPlace& place) {
     PanelState state;
     state.installed =
         facts.line.state == GaugeLine::read || facts.line.state == GaugeLine::not_read;
-    if (!facts.asked.read) {
+    if (facts.asked.ours_unread) {
+        state.said = "engine_start's gauge line is in the panel.cfg, but engine_setup cannot read "
+                     "the file as the simulator does, so it cannot tell whether it loads.\n";
+    } else if (!facts.asked.read) {
         state.said = "engine_setup cannot read the panel.cfg, so it cannot tell whether "
                      "engine_start is installed.\n";
     } else if (!state.installed) {
