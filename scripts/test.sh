@@ -50,7 +50,7 @@ rerun_wine_crashes() {
     while IFS=: read -r _ name; do
         crash=$(awk -v name="$name" '$0 ~ "Testing: " name "$" { on = 1 } on { print }
             on && /end time:/ { on = 0 }' "$temp/LastTest.log" |
-            grep -m1 -E 'wine: Unhandled|starting debugger') || return 1
+            grep -m1 -E 'wine: Unhandled|starting debugger|uncaught target signal') || return 1
         names+=("$name")
         echo "test: $name: wine crashed under qemu (\"$crash\"): run once more"
     done <"$temp/LastTestsFailed.log"
