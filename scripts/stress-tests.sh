@@ -105,7 +105,7 @@ for ((r = 1; r <= runs; r++)); do
         function print_it() { printf "=== run %d: %s\n%s", run, name, text; n = 0 }
         END { if (name != "") print_it() }' "$log" >>"$out/failures.txt"
     passed=$(grep -ho 'tests passed, [0-9]* tests failed out of [0-9]*' "$log" |
-        awk '{ f += $4; t += $NF } END { printf "%d passed, %d failed", t - f, f }')
+        awk '{ f += $3; t += $NF } END { printf "%d passed, %d failed", t - f, f }')
     echo "stress: run $r of $runs: $passed ($(((SECONDS - started) / 60)) min)"
     grep -q ', 0 failed' <<<"$passed" || failed_runs=$((failed_runs + 1))
 done

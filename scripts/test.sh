@@ -41,15 +41,16 @@ fi
 
 # wine's own helper programs (a desktop's explorer among them) crash now and then under qemu,
 # taking a win32 test's window or focus with them. Where every win32 test that failed shows such
-# a crash in its output, those run once more, said by name, and fail the run if they fail again;
-# a test that failed on its own is never run again.
+# a crash in its output, or wine's services (whose output scripts/with-display.sh keeps) crashed
+# during the run, those run once more, said by name, and fail the run if they fail again; a test
+# that failed with no crash of wine's is never run again.
 # shellcheck disable=SC2317 # run inside the bash -c below
 rerun_wine_crashes() {
     local temp=build/win32/Testing/Temporary name names=() crash
     [[ $ES_ROUTE == emulated && -s $temp/LastTestsFailed.log ]] || return 1
     while IFS=: read -r _ name; do
-        crash=$(awk -v name="$name" '$0 ~ "Testing: " name "$" { on = 1 } on { print }
-            on && /end time:/ { on = 0 }' "$temp/LastTest.log" |
+        crash=$( (awk -v name="$name" '$0 ~ "Testing: " name "$" { on = 1 } on { print }
+            on && /end time:/ { on = 0 }' "$temp/LastTest.log" && cat "$ES_WINE_SERVICES_LOG") |
             grep -m1 -E 'wine: Unhandled|starting debugger|uncaught target signal') || return 1
         names+=("$name")
         echo "test: $name: wine crashed under qemu (\"$crash\"): run once more"

@@ -30,8 +30,10 @@ with_wineserver() {
     # One persistent server, until -k, and wine's own services started once, now, with their
     # output away from ours: they outlive the program that starts them, and a test runner
     # waits for every holder of a test's output to end.
+    # (Their output, a crash under qemu among it, goes to ES_WINE_SERVICES_LOG.)
+    export ES_WINE_SERVICES_LOG=$WINEPREFIX/.engine-start-services.log
     wineserver -p 2>/dev/null || true
-    es_wineboot >/dev/null 2>&1 </dev/null || true
+    es_wineboot >"$ES_WINE_SERVICES_LOG" 2>&1 </dev/null || true
     wineserver -p 2>/dev/null || true # again, where a hung wineboot took the first one with it
     local status=0
     "$@" || status=$?
