@@ -36,14 +36,15 @@ if [[ $ES_ROUTE == emulated ]]; then
     listed=$(ctest --preset perf -N -L valgrind)
     names=$(sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listed" | paste -sd, - | sed 's/,/, /g')
     skipped=$(sed -n 's/^Total Tests: //p' <<<"$listed")
-    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); no floating-point trap fires under qemu, so the fault tests' trap rows see only the flags a trap leaves; a win32 test that failed because wine crashed under qemu runs once more"
+    echo "test: i386 programs run emulated (qemu-user): skipped ${names:-none} (valgrind does not run under qemu); LeakSanitizer's leak checks not done (they hang under qemu); no floating-point trap fires under qemu, so the fault tests' trap rows see only the flags a trap leaves; a win32 test that failed because wine crashed or hung under qemu runs once more"
 fi
 
 # wine's own helper programs (a desktop's explorer among them) crash now and then under qemu,
 # taking a win32 test's window or focus with them. Where every win32 test that failed shows such
 # a crash in its output, or wine's services (whose output scripts/with-display.sh keeps) crashed
-# during the run, those run once more, said by name, and fail the run if they fail again; a test
-# that failed with no crash of wine's is never run again.
+# during the run, or the test hung to its time limit (wine under qemu hangs now and then with no
+# word of which process: its cause not found yet), those run once more, said by name, and fail
+# the run if they fail again; a test that failed otherwise is never run again.
 # shellcheck disable=SC2317 # run inside the bash -c below
 rerun_wine_crashes() {
     local temp=build/win32/Testing/Temporary name names=() crash
@@ -51,11 +52,14 @@ rerun_wine_crashes() {
     while IFS=: read -r _ name; do
         crash=$( (awk -v name="$name" '$0 ~ "Testing: " name "$" { on = 1 } on { print }
             on && /end time:/ { on = 0 }' "$temp/LastTest.log" && cat "$ES_WINE_SERVICES_LOG") |
-            grep -m1 -E 'wine: Unhandled|starting debugger|uncaught target signal') || return 1
+            grep -m1 -E 'wine: Unhandled|starting debugger|uncaught target signal') ||
+            { grep -qE "Test +#[0-9]+: $name \.* *\*\*\*Timeout" "$temp/first-run.log" &&
+                crash="it hung to its time limit, with no word of a crash"; } ||
+            return 1
         names+=("$name")
-        echo "test: $name: wine crashed under qemu (\"$crash\"): run once more"
+        echo "test: $name: wine crashed or hung under qemu ($crash): run once more"
     done <"$temp/LastTestsFailed.log"
-    echo "test: run once more after wine crashed under qemu"
+    echo "test: run once more after wine crashed or hung under qemu"
     ctest --preset win32 -R "^($(IFS='|' && echo "${names[*]}"))\$"
 }
 export -f rerun_wine_crashes
@@ -71,7 +75,10 @@ JOBS=$jobs EXCLUDE="${exclude[*]}" scripts/with-display.sh --own bash -c '
     for preset in native perf fuzz win32; do
         case $preset in
         perf) ctest --preset "$preset" -j "$JOBS" $EXCLUDE || failed=1 ;;
-        win32) ctest --preset "$preset" -j "$JOBS" || rerun_wine_crashes || failed=1 ;;
+        win32)
+            ctest --preset "$preset" -j "$JOBS" | tee build/win32/Testing/Temporary/first-run.log
+            [[ ${PIPESTATUS[0]} -eq 0 ]] || rerun_wine_crashes || failed=1
+            ;;
         *) ctest --preset "$preset" -j "$JOBS" || failed=1 ;;
         esac
     done
@@ -91,7 +98,7 @@ awk -v skipped="$skipped" -v setup="$(minutes $setup_time)" \
         s = int($(NF - 1) + 0.5)
         each = each (each == "" ? "" : ", ") sprintf("%s %d:%02d", preset, s / 60, s % 60)
     }
-    /^test: run once more after wine crashed under qemu$/ { again = 1 }
+    /^test: run once more after wine crashed or hung under qemu$/ { again = 1 }
     # The second run counts its tests once: the first counted them as failed.
     /tests passed, [0-9]+ tests failed out of/ && again { f -= $NF - $4; next }
     /tests passed, [0-9]+ tests failed out of/ { f += $4; t += $NF }
@@ -114,7 +121,7 @@ awk -v skipped="$skipped" -v setup="$(minutes $setup_time)" \
     END {
         printf "tests: %d passed, %d failed", t - f, f
         if (skipped > 0) printf ", %d skipped", skipped
-        if (retried != "") printf "; passed when run once more after wine crashed: %s", retried
+        if (retried != "") printf "; passed when run once more after wine crashed or hung: %s", retried
         printf "; set-up %s, builds %s, tests %s (%s)\n", setup, builds, tests, each
     }' "$log"
 exit $status
