@@ -218,8 +218,8 @@ wait_for_window() {
     done
     return 1
 }
-wait_gone() { # id [seconds]
-    local end=$((SECONDS + ${2:-$wait_seconds}))
+wait_gone() { # id
+    local end=$((SECONDS + wait_seconds))
     while ((SECONDS < end)); do
         xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
         sleep 0.5
